@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# The logic layers stay plain C++: no Qt header, no file-system access of their
+# own (everything outside goes through src/platform/), and only the settings
+# store adds or removes elements of the settings document.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+status=0
+
+report() {
+  echo "layer check: $1"
+  echo "$2" | sed 's/^/    /'
+  status=1
+}
+
+logic=(src/settings src/formfill)
+if found=$(grep -rnE '#\s*include\s*[<"]Q|#\s*include\s*[<"]qt' "${logic[@]}"); then
+  report "Qt header in the logic layer" "$found"
+fi
+fs_calls='#\s*include\s*<(fstream|filesystem|cstdio|stdio\.h|fcntl\.h|unistd\.h|sys/stat\.h|dirent\.h)>'
+fs_calls+='|\b(fopen|std::ofstream|std::ifstream|std::filesystem|::open|::stat|load_file|save_file)\b'
+if found=$(grep -rnE "$fs_calls" "${logic[@]}"); then
+  report "direct file-system access in the logic layer" "$found"
+fi
+if found=$(grep -rnE '\b(remove_child|append_child|prepend_child|insert_child_(before|after))\b' src \
+    --include='*.cpp' --include='*.h' | grep -v '^src/settings/'); then
+  report "settings elements added or removed outside src/settings" "$found"
+fi
+
+if ((status == 0)); then echo "layer check: passed"; fi
+exit $status

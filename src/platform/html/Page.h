@@ -1,0 +1,69 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+// The operations the system uses on a browser page. Every call may throw
+// korvane::Error (a frame from another origin refuses access, an element
+// cannot be read). Implementations: QtWebEngine (WebEnginePage.h) and the
+// in-memory page of the tests.
+namespace korvane::html {
+
+class InputElement {
+ public:
+  virtual ~InputElement() = default;
+  // The input's type as the page reports it ("text", "password", ...).
+  virtual std::string Type() = 0;
+  virtual std::string Id() = 0;
+  virtual std::string Name() = 0;
+  virtual std::string Value() = 0;
+  // The `action` attribute of the form holding the element, as written in the
+  // page; nullopt when the element is in no form.
+  virtual std::optional<std::string> FormAction() = 0;
+  // The element's vCard name; throws when the element declares none.
+  virtual std::string VCardName() = 0;
+  // Later reads of Value() return the new text.
+  virtual void SetValue(const std::string& value) = 0;
+  virtual void Click() = 0;
+};
+
+// A document's INPUT elements in document order.
+class InputCollection {
+ public:
+  virtual ~InputCollection() = default;
+  virtual int Length() = 0;
+  virtual std::shared_ptr<InputElement> Item(int index) = 0;
+};
+
+class Document;
+
+// A document's frames, by 0-based position.
+class FrameCollection {
+ public:
+  virtual ~FrameCollection() = default;
+  virtual int Length() = 0;
+  // The document shown in frame `index`; throws when access is refused.
+  virtual std::shared_ptr<Document> ItemDocument(int index) = 0;
+};
+
+class Document {
+ public:
+  virtual ~Document() = default;
+  // The document's full address, query included.
+  virtual std::string Url() = 0;
+  virtual std::shared_ptr<InputCollection> Inputs() = 0;
+  virtual std::shared_ptr<FrameCollection> Frames() = 0;
+  // The cookies visible to the document, as one text.
+  virtual std::string Cookie() = 0;
+};
+
+// The browser window that hosts the bar.
+class WebBrowser {
+ public:
+  virtual ~WebBrowser() = default;
+  // The document now shown; throws when there is none.
+  virtual std::shared_ptr<Document> CurrentDocument() = 0;
+};
+
+}  // namespace korvane::html

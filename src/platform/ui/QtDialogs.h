@@ -1,0 +1,22 @@
+#pragma once
+
+#include "platform/ui/Dialogs.h"
+
+namespace korvane::ui {
+
+// The dialogs as real Qt windows, owned by no window (the boxes of the
+// original are parentless too).
+class QtDialogs : public Dialogs {
+ public:
+  bool OpensWindows() const override { return true; }
+  void Message(const std::string& caption, const std::string& text, Icon icon) override;
+  bool AskYesNo(const std::string& caption, const std::string& text, Icon icon) override;
+  std::optional<std::string> InputBox(const std::string& caption, const std::string& prompt,
+                                      const std::string& initial) override;
+  std::optional<std::string> OpenFileName(const std::string& caption,
+                                          const std::string& filter) override;
+  std::optional<std::string> SaveFileName(const std::string& caption,
+                                          const std::string& filter) override;
+};
+
+}  // namespace korvane::ui
