@@ -1,0 +1,50 @@
+#include <gtest/gtest.h>
+
+#include "platform/ui/Dialogs.h"
+#include "support/TempEnvironment.h"
+
+namespace korvane::ui {
+namespace {
+
+TEST(ScriptedDialogs, AnswersInOrderThenCancelAndNo) {
+  ScriptedDialogs dialogs;
+  dialogs.QueueAnswers({"Yes", "typed text", "/tmp/export.xml"});
+  EXPECT_TRUE(dialogs.AskYesNo("Confirm", "Delete?", Icon::None));
+  EXPECT_EQ(dialogs.InputBox("Value", "New value:", "old"), "typed text");
+  EXPECT_EQ(dialogs.SaveFileName("Export", "XML files (*.xml)"), "/tmp/export.xml");
+  EXPECT_FALSE(dialogs.AskYesNo("Confirm", "Again?", Icon::None));
+  EXPECT_EQ(dialogs.OpenFileName("Import", "XML files (*.xml)"), std::nullopt);
+  ASSERT_EQ(dialogs.Shown().size(), 5u);
+  EXPECT_EQ(dialogs.Shown()[3].answer, "No");
+  EXPECT_EQ(dialogs.Shown()[4].answer, "Cancel");
+}
+
+TEST(ScriptedDialogs, LogsOneLinePerBoxFromTheEnvironment) {
+  test::TempEnvironment env;
+  const std::string log = env.Root() + "/ui.log";
+  ::setenv("KORVANE_UI_LOG", log.c_str(), 1);
+  ::setenv("KORVANE_UI_ANSWERS", "No,Yes", 1);
+  ScriptedDialogs dialogs = ScriptedDialogs::FromEnvironment();
+  ::unsetenv("KORVANE_UI_LOG");
+  ::unsetenv("KORVANE_UI_ANSWERS");
+  dialogs.Message("Error", "two\nlines\tand a tab", Icon::Warning);
+  EXPECT_FALSE(dialogs.AskYesNo("IE Korvane", "Sure?", Icon::None));
+  EXPECT_TRUE(dialogs.AskYesNo("IE Korvane", "Really?", Icon::None));
+  EXPECT_EQ(test::ReadTextFile(log),
+            "message\tError\ttwo\\nlines\\tand a tab\tOK\n"
+            "yesno\tIE Korvane\tSure?\tNo\n"
+            "yesno\tIE Korvane\tReally?\tYes\n");
+}
+
+TEST(Dialogs, PlainMessageCarriesTheApplicationTitle) {
+  ScriptedDialogs dialogs;
+  InstallDialogs(&dialogs);
+  ShowMessage("Hello");
+  InstallDialogs(nullptr);
+  ASSERT_EQ(dialogs.Shown().size(), 1u);
+  EXPECT_EQ(dialogs.Shown()[0].caption, "IE Korvane");
+  EXPECT_EQ(dialogs.Shown()[0].kind, "message");
+}
+
+}  // namespace
+}  // namespace korvane::ui
