@@ -1,0 +1,124 @@
+#include "formfill/CommonFields.h"
+
+#include <cctype>
+#include <string>
+
+#include "formfill/PageWalk.h"
+#include "platform/Error.h"
+#include "settings/SiteLookup.h"
+
+namespace korvane::formfill {
+namespace {
+
+// clang-format off
+constexpr std::array<CommonField, kCommonFieldCount> kTable{{
+    {"User name", "vCard.DisplayName", "name",
+     {"name", "*name", "user", "login*", "uid", "id", "u", "contact"}},
+    {"Password", "", "password", {"password", "pwd", "pw"}},
+    {"Email", "vCard.Email", "email", {"email", "*email*"}},
+    {"First name", "vCard.FirstName", "firstname",
+     {"firstname", "fnam*", "*frstname", "first*", "*firstname"}},
+    {"Last name", "vCard.LastName", "lastname",
+     {"lastname", "*lstname", "lnam", "*lastname", "last*"}},
+    {"Middle name", "vCard.MiddleName", "middlename",
+     {"middlename", "*mname", "mnam", "*middle*"}},
+    {"Company", "vCard.Company", "company", {"company", "*company*"}},
+    {"Address", "vCard.Home.StreetAddress", "address",
+     {"address", "addr*", "street*", "*address1*"}},
+    {"Address2", "", "address2", {"address2", "addr2", "street2*", "*address2"}},
+    {"City", "vCard.Home.City", "city", {"city", "town", "*city*"}},
+    {"State", "vCard.Home.State", "state", {"state", "*state*"}},
+    {"Postal code", "vCard.Home.Zipcode", "zip", {"zip", "*postal*", "*zip*"}},
+    {"Country", "vCard.Home.Country", "country", {"country", "*country*"}},
+    {"Phone number", "vCard.Home.Phone", "phone", {"phone", "*phon*", "tel*"}},
+    {"Credit card", "", "cardtype", {"cardtype", "credittype"}},
+    {"Card number", "", "cardnumber", {"cardnumber"}},
+    {"Expiration date", "", "expdate", {"expdate"}},
+}};
+// clang-format on
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  }
+  return true;
+}
+
+bool RowFits(const CommonField& row, std::string_view name, std::string_view id,
+             std::string_view vcardName) {
+  if (!vcardName.empty() && !row.vcardName.empty() && SameIgnoringCase(vcardName, row.vcardName))
+    return true;
+  for (std::string_view mask : row.masks) {
+    if (mask.empty()) break;
+    if (FitsMask(name, mask) || FitsMask(id, mask)) return true;
+  }
+  return false;
+}
+
+// The vCard name is optional on a page: an element that declares none fails
+// the read, and that means "no vCard name".
+std::string VCardNameOrEmpty(html::InputElement& element) {
+  try {
+    return element.VCardName();
+  } catch (const std::exception&) {
+    return {};
+  }
+}
+
+void PutFieldValue(html::InputElement& element, pugi::xml_node commonFields, std::string_view key,
+                   const std::string& currentValue) {
+  const std::string attribute(key);
+  element.SetValue(
+      settings::GetAttr(commonFields, attribute.c_str(), settings::AttrValue::Text(currentValue))
+          .ToText());
+}
+
+}  // namespace
+
+const std::array<CommonField, kCommonFieldCount>& CommonFieldTable() {
+  return kTable;
+}
+
+bool FitsMask(std::string_view identifier, std::string_view mask) {
+  const bool openStart = mask.starts_with('*');
+  const bool openEnd = mask.ends_with('*');
+  std::string core;
+  for (char c : mask)
+    if (c != '*') core += c;
+  if (SameIgnoringCase(identifier, core)) return true;
+  if (identifier.size() < core.size()) return false;
+  if (openEnd && SameIgnoringCase(identifier.substr(0, core.size()), core)) return true;
+  return openStart && SameIgnoringCase(identifier.substr(identifier.size() - core.size()), core);
+}
+
+int ChooseCommonFieldRow(std::string_view name, std::string_view id, std::string_view vcardName) {
+  for (int row = kCommonFieldCount - 1; row >= 0; --row) {
+    if (RowFits(kTable[row], name, id, vcardName)) return row;
+  }
+  return -1;
+}
+
+void PutCommonField(const std::shared_ptr<html::InputElement>& element,
+                    pugi::xml_node commonFields) {
+  SkipOnError([&] {
+    if (!element) throw Error("No element.");
+    const std::string name = AsciiUpper(element->Name());
+    const std::string id = AsciiUpper(element->Id());
+    const std::string vcardName = AsciiUpper(VCardNameOrEmpty(*element));
+    const std::string type = AsciiUpper(element->Type());
+    if (type == "TEXT") {
+      const std::string value = element->Value();
+      if (!value.empty() || (id.empty() && name.empty() && vcardName.empty())) return;
+      const int row = ChooseCommonFieldRow(name, id, vcardName);
+      if (row >= 0) PutFieldValue(*element, commonFields, kTable[row].key, value);
+    } else if (type == "PASSWORD") {
+      const std::string value = element->Value();
+      if (value.empty()) PutFieldValue(*element, commonFields, kTable[kPasswordRow].key, value);
+    }
+  });
+}
+
+}  // namespace korvane::formfill

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QWebEnginePage;
+
+namespace korvane::html {
+
+// Where a document lives: frame positions from the top window, and the token
+// of the registry that pins it (a navigated frame no longer answers to it).
+struct DocumentRef {
+  std::vector<int> path;
+  int token = 0;
+};
+
+// The synchronous line to one QWebEnginePage. Every page call runs in the
+// page's main world, so the browser's same-origin rule decides what a frame
+// may be read; elements that C++ holds live in a registry on the frame's
+// window under a random key. Writes wait in a queue and travel ahead of the
+// next call, so nothing of the page can run between them and that call.
+class PageChannel {
+ public:
+  PageChannel(QWebEnginePage* page, std::chrono::milliseconds callTimeout);
+  ~PageChannel();
+  PageChannel(const PageChannel&) = delete;
+  PageChannel& operator=(const PageChannel&) = delete;
+
+  // Applies the queued writes, then runs the page operation `op` with
+  // `args`; answers its result or throws Error with the page's message.
+  QVariant Call(const QString& op, QJsonObject args);
+  // Applies the queued writes now; a lost page throws.
+  void Flush();
+  // Flush for destructors: never throws.
+  void FlushQuietly() noexcept;
+
+  void QueueWrite(const DocumentRef& document, int collection, int index, const std::string& value);
+  void QueueRelease(const DocumentRef& document, int collection);
+
+  // Tokens for documents bound from now on; `count` are reserved.
+  int ReserveTokens(int count);
+
+  // Grows whenever page code may have run (applied writes fire events, a
+  // click, a script): element snapshots taken before it are read again.
+  std::uint64_t Generation() const { return generation_; }
+  void NotePageCodeRan() { ++generation_; }
+  int RoundTrips() const { return roundTrips_; }
+
+  // Runs `script` in `world` and waits at most `timeout`. Answers false on
+  // time-out; throws when the page or its renderer is gone.
+  bool Evaluate(const QString& script, quint32 world, std::chrono::milliseconds timeout,
+                QVariant& result);
+  // Ends the page's render process: the only way to stop a script that
+  // never returns. The page stays dead until it is reloaded.
+  void EndRenderer();
+
+  static QJsonArray PathJson(const std::vector<int>& path);
+
+ private:
+  void ThrowIfGone() const;
+
+  QPointer<QWebEnginePage> page_;
+  std::chrono::milliseconds callTimeout_;
+  QString registryKey_;
+  QJsonArray writes_;
+  QJsonArray releases_;
+  qint64 endedPid_ = 0;
+  int nextToken_ = 1;
+  std::uint64_t generation_ = 0;
+  int roundTrips_ = 0;
+};
+
+}  // namespace korvane::html

@@ -1,0 +1,239 @@
+#include <gtest/gtest.h>
+
+#include <QWebEnginePage>
+#include <optional>
+
+#include "FixtureServer.h"
+#include "PageDriver.h"
+#include "platform/Error.h"
+#include "platform/html/WebEnginePage.h"
+
+using korvane::Error;
+using namespace korvane::html;
+
+namespace {
+
+class WebEnginePageTest : public ::testing::Test {
+ protected:
+  std::shared_ptr<Document> Open(const QString& file) {
+    url_ = FixtureServer::Instance().Url(file);
+    driver_.Load(url_);
+    browser_ = std::make_unique<WebEngineBrowser>(driver_.Page());
+    return browser_->CurrentDocument();
+  }
+
+  static std::shared_ptr<InputElement> ById(InputCollection& inputs, const std::string& id) {
+    for (int i = 0; i < inputs.Length(); ++i)
+      if (inputs.Item(i)->Id() == id) return inputs.Item(i);
+    throw std::runtime_error("no input " + id);
+  }
+
+  static std::vector<std::string> Ids(InputCollection& inputs) {
+    std::vector<std::string> ids;
+    for (int i = 0; i < inputs.Length(); ++i) ids.push_back(inputs.Item(i)->Id());
+    return ids;
+  }
+
+  QString PageValue(const QString& id) {
+    return driver_.Text(QStringLiteral("document.getElementById(%1).value").arg(Quoted(id)));
+  }
+
+  static QString Quoted(const QString& text) {
+    return QLatin1Char('"') + QString(text).replace(QLatin1Char('"'), QLatin1String("\\\"")) +
+           QLatin1Char('"');
+  }
+
+  QUrl url_;
+  PageDriver driver_;
+  std::unique_ptr<WebEngineBrowser> browser_;  // dies before the page
+};
+
+struct ExpectedInput {
+  std::string id, type, name, value;
+  std::optional<std::string> action;
+  std::optional<std::string> vcard;
+};
+
+TEST_F(WebEnginePageTest, ReadsInputsInDocumentOrderAsThePageReportsThem) {
+  const std::vector<std::pair<QString, std::vector<ExpectedInput>>> pages = {
+      {"login.html",
+       {{"user", "text", "user", "", "login.asp", {}},
+        {"pass", "password", "pass", "", "login.asp", {}},
+        {"remember", "checkbox", "remember", "yes", "login.asp", {}},
+        {"go", "submit", "go", "  Log in  ", "login.asp", {}},
+        {"help", "button", "help", " Help\t", "login.asp", {}},
+        {"map", "image", "map", "", "login.asp", {}},
+        {"q", "search", "q", "", "", {}},
+        {"status", "hidden", "status", "", std::nullopt, {}}}},
+      {"register.html",
+       {{"email", "text", "email", "", "/cgi-bin/register?step=2&lang=en", "vCard.Email"},
+        {"fname", "text", "fname", "", "/cgi-bin/register?step=2&lang=en", "vCard.FirstName"},
+        {"pw1", "password", "password", "", "/cgi-bin/register?step=2&lang=en", {}},
+        {"pw2", "password", "password2", "", "/cgi-bin/register?step=2&lang=en", {}},
+        {"country", "text", "country", "Norway", "/cgi-bin/register?step=2&lang=en", {}},
+        {"say \"hi\" [0]", "text", "naïve[]'s", "", "/cgi-bin/register?step=2&lang=en", {}},
+        {"名前", "text", "名前", "", "/cgi-bin/register?step=2&lang=en", {}},
+        {"create", "submit", "", "Create account", "/cgi-bin/register?step=2&lang=en", {}}}},
+  };
+  for (const auto& [file, expected] : pages) {
+    SCOPED_TRACE(file.toStdString());
+    auto document = Open(file);
+    EXPECT_EQ(document->Url(), url_.toString().toStdString());
+    auto inputs = document->Inputs();
+    ASSERT_EQ(inputs->Length(), static_cast<int>(expected.size()));
+    for (int i = 0; i < inputs->Length(); ++i) {
+      const ExpectedInput& want = expected[static_cast<size_t>(i)];
+      SCOPED_TRACE(want.id);
+      auto input = inputs->Item(i);
+      EXPECT_EQ(input->Id(), want.id);
+      EXPECT_EQ(input->Type(), want.type);
+      EXPECT_EQ(input->Name(), want.name);
+      EXPECT_EQ(input->Value(), want.value);
+      EXPECT_EQ(input->FormAction(), want.action);
+      if (want.vcard)
+        EXPECT_EQ(input->VCardName(), *want.vcard);
+      else
+        EXPECT_THROW(input->VCardName(), Error);
+    }
+    EXPECT_THROW(inputs->Item(inputs->Length()), Error);
+  }
+}
+
+TEST_F(WebEnginePageTest, WritesReachThePageWithTheEventsOfTyping) {
+  auto inputs = Open("register.html")->Inputs();
+  const std::string password = "p\"a's</script>\\ ü 文字";
+  ById(*inputs, "pw1")->SetValue(password);
+  ById(*inputs, "pw2")->SetValue(password);
+  ById(*inputs, "country")->SetValue("");
+  EXPECT_EQ(ById(*inputs, "pw1")->Value(), password);
+  EXPECT_EQ(ById(*inputs, "country")->Value(), "");
+
+  browser_->Flush();
+  EXPECT_EQ(PageValue("pw1").toStdString(), password);
+  EXPECT_EQ(PageValue("pw2").toStdString(), password);
+  EXPECT_EQ(PageValue("country"), "");
+  EXPECT_EQ(driver_.Text("heard.join(' ')"),
+            "input:pw1 change:pw1 input:pw2 change:pw2 input:country change:country");
+}
+
+TEST_F(WebEnginePageTest, ClickActsAsAUserClickAfterTheWritesBeforeIt) {
+  auto inputs = Open("login.html")->Inputs();
+  ById(*inputs, "help")->Click();
+  EXPECT_EQ(PageValue("status"), "help clicked");
+  // The handler's change is seen through the collection read before it.
+  EXPECT_EQ(ById(*inputs, "status")->Value(), "help clicked");
+
+  ById(*inputs, "user")->SetValue("alice");
+  const int loads = driver_.Loads();
+  ById(*inputs, "go")->Click();
+  ASSERT_TRUE(driver_.WaitForLoad(loads));
+  EXPECT_EQ(driver_.Page()->url().path(), "/login.asp");
+  EXPECT_TRUE(driver_.Page()->url().query().contains("user=alice"));
+}
+
+TEST_F(WebEnginePageTest, SameOriginFrameIsReadAndWrittenFrameFromAnotherOriginRefuses) {
+  auto frames = Open("frames.html")->Frames();
+  ASSERT_EQ(frames->Length(), 2);
+
+  auto same = frames->ItemDocument(0);
+  EXPECT_EQ(same->Url(),
+            FixtureServer::Instance().Url("inner.html?frame=same").toString().toStdString());
+  auto inputs = same->Inputs();
+  ASSERT_EQ(Ids(*inputs), (std::vector<std::string>{"inner", "ok"}));
+  EXPECT_EQ(inputs->Item(0)->FormAction(), "inner.asp");
+  inputs->Item(0)->SetValue("in the frame");
+  inputs->Item(1)->Click();
+  EXPECT_EQ(driver_.Text("frames[0].document.getElementById('inner').value"), "in the frame");
+  EXPECT_EQ(inputs->Item(1)->Value(), "clicked");
+
+  try {
+    frames->ItemDocument(1);
+    FAIL() << "a frame from another origin was read";
+  } catch (const Error& error) {
+    EXPECT_NE(std::string(error.what()).find("cross-origin"), std::string::npos) << error.what();
+  }
+  EXPECT_THROW(frames->ItemDocument(2), Error);
+}
+
+TEST_F(WebEnginePageTest, ElementsKeepTheirIdentityWhenThePageMovesThem) {
+  auto document = Open("register.html");
+  auto inputs = document->Inputs();
+  auto first = inputs->Item(0);
+  driver_.Eval("var f = document.getElementById('register'); f.appendChild(f.firstElementChild);");
+
+  first->SetValue("me@example.com");
+  browser_->Flush();
+  EXPECT_EQ(PageValue("email"), "me@example.com");
+  EXPECT_EQ(PageValue("fname"), "");
+  EXPECT_EQ(first->Id(), "email");
+  // A fresh collection follows the page's new order.
+  EXPECT_EQ(document->Inputs()->Item(0)->Id(), "fname");
+}
+
+TEST_F(WebEnginePageTest, NothingMeantForAPageReachesThePageThatReplacedIt) {
+  auto document = Open("login.html");
+  auto inputs = document->Inputs();
+  ById(*inputs, "user")->SetValue("alice-secret");
+  driver_.Load(FixtureServer::Instance().Url("register.html"));
+
+  browser_->Flush();
+  EXPECT_EQ(driver_.Text("[...document.querySelectorAll('input')].map(e => e.value).join()"),
+            ",,,,Norway,,,Create account");
+  EXPECT_THROW(document->Inputs(), Error);
+  EXPECT_THROW(document->Url(), Error);
+  EXPECT_THROW(ById(*inputs, "user")->Click(), Error);
+}
+
+TEST_F(WebEnginePageTest, APageCannotForgeItsAddressAndAFailingElementFailsAlone) {
+  auto document = Open("login.html");
+  driver_.Eval(
+      "Object.defineProperty(document, 'URL', {get: () => 'https://bank.example/'});"
+      "Object.defineProperty(document.getElementById('pass'), 'value',"
+      "  {get() { throw new Error('no reading here'); }});");
+  EXPECT_EQ(document->Url(), url_.toString().toStdString());
+  auto inputs = document->Inputs();
+  EXPECT_EQ(ById(*inputs, "user")->Type(), "text");
+  try {
+    inputs->Item(1)->Value();
+    FAIL() << "the failing read passed";
+  } catch (const Error& error) {
+    EXPECT_STREQ(error.what(), "Error: no reading here");
+  }
+}
+
+TEST_F(WebEnginePageTest, CookieIsTheTextThePageSees) {
+  auto document = Open("login.html");
+  driver_.Eval("document.cookie = 'session=a b; path=/'; document.cookie = 'lang=en';");
+  EXPECT_EQ(document->Cookie(), "session=a b; lang=en");
+}
+
+TEST_F(WebEnginePageTest, AClosedPageFailsEveryCallAtOnce) {
+  auto document = Open("login.html");
+  auto inputs = document->Inputs();
+  inputs->Item(0)->SetValue("pending");
+  driver_.Close();
+  EXPECT_THROW(browser_->CurrentDocument(), Error);
+  EXPECT_THROW(document->Inputs(), Error);
+  EXPECT_THROW(inputs->Item(2)->Click(), Error);
+  EXPECT_THROW(browser_->Flush(), Error);
+}
+
+TEST_F(WebEnginePageTest, AWalkOverAPageAndItsFrameCostsAFewRoundTrips) {
+  auto document = Open("frames.html");
+  const int before = browser_->RoundTrips();
+  document->Url();
+  auto pageInputs = document->Inputs();
+  auto frames = document->Frames();
+  auto frameInputs = frames->ItemDocument(0)->Inputs();
+  for (auto* inputs : {pageInputs.get(), frameInputs.get()})
+    for (int i = 0; i < inputs->Length(); ++i) {
+      auto input = inputs->Item(i);
+      input->Type(), input->Id(), input->Name(), input->Value(), input->FormAction();
+      input->SetValue("x" + input->Id());
+    }
+  browser_->Flush();
+  EXPECT_EQ(browser_->RoundTrips() - before, 5);
+  EXPECT_EQ(driver_.Text("frames[0].document.getElementById('inner').value"), "xinner");
+}
+
+}  // namespace

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "fakes/FakeInputElement.h"
+#include "platform/html/Page.h"
+
+namespace korvane::fakes {
+
+// An in-memory page or frame document: INPUT elements in document order and
+// frames, some of which may refuse access as a frame from another origin does.
+// Frames share the event log of the document they were added to.
+class FakeDocument : public html::Document {
+ public:
+  enum class Member { Url, Inputs, Frames, Cookie };
+
+  explicit FakeDocument(std::string url,
+                        std::shared_ptr<EventLog> log = std::make_shared<EventLog>());
+
+  std::string Url() override;
+  std::shared_ptr<html::InputCollection> Inputs() override;
+  std::shared_ptr<html::FrameCollection> Frames() override;
+  std::string Cookie() override;
+
+  std::shared_ptr<FakeInputElement> AddInput(InputAttributes attributes);
+  // A frame showing a new document at `url`. With `refusesAccess` its document
+  // exists but reading it from this page throws.
+  std::shared_ptr<FakeDocument> AddFrame(std::string url, bool refusesAccess = false);
+  void SetCookie(std::string cookie) { cookie_ = std::move(cookie); }
+  // From now on the member throws korvane::Error.
+  void FailOn(Member member) { failing_.insert(member); }
+
+  const std::vector<std::shared_ptr<FakeInputElement>>& Elements() const { return elements_; }
+  const EventLog& Log() const { return *log_; }
+  const std::shared_ptr<EventLog>& SharedLog() const { return log_; }
+
+  struct Frame {
+    std::shared_ptr<FakeDocument> document;
+    bool refusesAccess = false;
+  };
+
+ private:
+  void MaybeFail(Member member) const;
+
+  std::string url_;
+  std::shared_ptr<EventLog> log_;
+  std::vector<std::shared_ptr<FakeInputElement>> elements_;
+  std::vector<Frame> frames_;
+  std::string cookie_;
+  std::set<Member> failing_;
+};
+
+}  // namespace korvane::fakes

@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "FormFillFixture.h"
+#include "formfill/CommonFields.h"
+
+namespace korvane::formfill {
+namespace {
+
+using fakes::FakeInputElement;
+using fakes::InputAttributes;
+
+TEST(CommonFieldTable, KeysAreTheStoredAttributesInOrderAndTheFirstMasks) {
+  const std::vector<std::string_view> keys = {
+      "name",    "password", "email",    "firstname",  "lastname", "middlename",
+      "company", "address",  "address2", "city",       "state",    "zip",
+      "country", "phone",    "cardtype", "cardnumber", "expdate"};
+  const auto& table = CommonFieldTable();
+  ASSERT_EQ(table.size(), keys.size());
+  for (std::size_t row = 0; row < keys.size(); ++row) {
+    EXPECT_EQ(table[row].key, keys[row]) << row;
+    EXPECT_EQ(table[row].masks[0], keys[row]) << row;
+  }
+  EXPECT_EQ(table[0].caption, "User name");
+  EXPECT_EQ(table[16].caption, "Expiration date");
+  EXPECT_EQ(table[kPasswordRow].key, "password");
+}
+
+TEST(CommonFieldMask, FitsByCoreAndOpenEndsOnly) {
+  struct Case {
+    const char* identifier;
+    const char* mask;
+    bool fits;
+  } cases[] = {
+      {"email", "*email*", true},
+      {"EMAIL2", "*email*", true},
+      {"myemail", "*email*", true},
+      {"myemail2", "*email*", false},
+      {"lnam", "lnam", true},
+      {"LNAM", "lnam", true},
+      {"lname", "lnam", false},
+      {"login_id", "login*", true},
+      {"mylogin", "login*", false},
+      {"username", "*name", true},
+      {"names", "*name", false},
+      {"", "u", false},
+      {"u", "u", true},
+      {"nam", "*name", false},
+      {"NAM\xC3\x89", "*name", false},
+      {"\xC3\xA9name", "*name", true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FitsMask(c.identifier, c.mask), c.fits) << c.identifier << " / " << c.mask;
+  }
+}
+
+TEST(CommonFieldRow, LaterRowsWinAndTheVCardNameCounts) {
+  struct Case {
+    const char* name;
+    const char* id;
+    const char* vcardName;
+    int row;
+  } cases[] = {
+      {"username", "", "", 0},
+      {"", "uid", "", 0},
+      {"login_id", "", "", 0},
+      {"email_address", "", "", 2},
+      {"lname", "", "", 0},  // "*name" of row 0, not "lnam" of row 4
+      {"fname", "", "", 3},
+      {"phone2", "", "", 13},
+      {"telephone", "", "", 13},
+      {"", "", "vCard.Email", 2},
+      {"", "", "VCARD.EMAIL", 2},
+      {"email", "", "vCard.LastName", 4},  // row 4 is tried before row 2
+      {"lastname", "", "", 4},
+      {"address2", "", "", 8},
+      {"street2_line", "", "", 8},
+      {"street_line", "", "", 7},
+      {"password", "", "", 1},
+      {"zipcode", "", "", 11},
+      {"x", "contact", "", 0},
+      {"myemail2", "", "", -1},
+      {"user_id", "", "", -1},
+      {"cc_cardnumber", "", "", -1},
+      {"", "", "vCard.Unknown", -1},
+      {"\xE5\x90\x8D\xE5\x89\x8D", "", "", -1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ChooseCommonFieldRow(c.name, c.id, c.vcardName), c.row)
+        << "name=" << c.name << " id=" << c.id << " vcard=" << c.vcardName;
+  }
+}
+
+class PutCommonFieldTest : public FormFillTest {
+ protected:
+  void SetUp() override {
+    common = AddCommonFields({{"name", "jdoe"},
+                              {"password", "common-pw"},
+                              {"email", "j@example.org"},
+                              {"firstname", "Jane"}});
+  }
+
+  std::string FillOne(InputAttributes attributes) {
+    auto element = page->AddInput(std::move(attributes));
+    PutCommonField(element, common);
+    return element->CurrentValue();
+  }
+
+  pugi::xml_node common;
+};
+
+TEST_F(PutCommonFieldTest, FillsOnlyEmptyTextAndPasswordInputs) {
+  struct Case {
+    InputAttributes input;
+    const char* expected;
+  } cases[] = {
+      {{.type = "text", .name = "username"}, "jdoe"},
+      {{.type = "TEXT", .id = "Email"}, "j@example.org"},
+      {{.type = "text", .vcardName = "vcard.email"}, "j@example.org"},
+      {{.type = "text", .name = "fname"}, "Jane"},
+      // Last name fits first and has no value: the input stays empty.
+      {{.type = "text", .name = "lastname"}, ""},
+      {{.type = "text", .name = "email", .value = "preset"}, "preset"},
+      {{.type = "text"}, ""},
+      {{.type = "text", .name = "comment"}, ""},
+      {{.type = "password", .name = "whatever"}, "common-pw"},
+      {{.type = "Password"}, "common-pw"},
+      {{.type = "password", .name = "pw", .value = "typed"}, "typed"},
+      {{.type = "hidden", .name = "email"}, ""},
+      {{.type = "checkbox", .name = "email"}, ""},
+      {{.type = "submit", .name = "email"}, ""},
+      {{.type = "email", .name = "email"}, ""},
+  };
+  for (Case& c : cases) {
+    const std::string label = c.input.type + " " + c.input.name + c.input.id;
+    EXPECT_EQ(FillOne(c.input), c.expected) << label;
+  }
+}
+
+TEST_F(PutCommonFieldTest, NoStoredPasswordLeavesPasswordInputsEmpty) {
+  common.remove_attribute("password");
+  EXPECT_EQ(FillOne({.type = "password", .name = "password"}), "");
+}
+
+TEST_F(PutCommonFieldTest, ElementsThatFailAreSkippedWithoutAnError) {
+  using Member = FakeInputElement::Member;
+  using Failure = FakeInputElement::Failure;
+  auto unreadableName = page->AddInput({.type = "text", .name = "username"});
+  unreadableName->FailOn(Member::Name);
+  auto unreadableType = page->AddInput({.type = "text", .name = "username"});
+  unreadableType->FailOn(Member::Type, Failure::StdException);
+  auto unwritable = page->AddInput({.type = "text", .name = "username"});
+  unwritable->FailOn(Member::SetValue);
+  // A failing vCard read only means "no vCard name": the masks still apply.
+  auto noVCard = page->AddInput({.type = "text", .name = "username"});
+  noVCard->FailOn(Member::VCardName);
+
+  for (const auto& element : page->Elements()) EXPECT_NO_THROW(PutCommonField(element, common));
+  EXPECT_TRUE(unreadableName->Writes().empty());
+  EXPECT_TRUE(unreadableType->Writes().empty());
+  EXPECT_EQ(unwritable->CurrentValue(), "");
+  EXPECT_EQ(noVCard->CurrentValue(), "jdoe");
+  EXPECT_NO_THROW(PutCommonField(nullptr, common));
+}
+
+}  // namespace
+}  // namespace korvane::formfill
