@@ -107,11 +107,14 @@ void PutCommonField(const std::shared_ptr<html::InputElement>& element,
     if (!element) throw Error("No element.");
     const std::string name = AsciiUpper(element->Name());
     const std::string id = AsciiUpper(element->Id());
-    const std::string vcardName = AsciiUpper(VCardNameOrEmpty(*element));
     const std::string type = AsciiUpper(element->Type());
     if (type == "TEXT") {
       const std::string value = element->Value();
-      if (!value.empty() || (id.empty() && name.empty() && vcardName.empty())) return;
+      if (!value.empty()) return;
+      // Read only here: a failing read, the usual answer, is costly, and its
+      // outcome matters to nothing else.
+      const std::string vcardName = AsciiUpper(VCardNameOrEmpty(*element));
+      if (id.empty() && name.empty() && vcardName.empty()) return;
       const int row = ChooseCommonFieldRow(name, id, vcardName);
       if (row >= 0) PutFieldValue(*element, commonFields, kTable[row].key, value);
     } else if (type == "PASSWORD") {

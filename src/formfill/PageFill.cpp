@@ -1,6 +1,8 @@
 #include "formfill/PageFill.h"
 
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "formfill/AutoClick.h"
 #include "formfill/CommonFields.h"
@@ -30,6 +32,75 @@ pugi::xml_node Hold(pugi::xml_document& holder, pugi::xml_node record) {
   return record ? holder.append_copy(record) : pugi::xml_node();
 }
 
+// The site's input records by id and by name, the first of each key in
+// document order, as the lookups by id and by name find them. A page of n
+// inputs then costs n lookups instead of n scans over the site's records.
+class InputRecordIndex {
+ public:
+  explicit InputRecordIndex(pugi::xml_node site) {
+    for (pugi::xml_node record : site.children("inbox")) {
+      Keep(byId_, record, "id");
+      Keep(byName_, record, "name");
+    }
+  }
+  pugi::xml_node ById(std::string_view id) const { return Find(byId_, id); }
+  pugi::xml_node ByName(std::string_view name) const { return Find(byName_, name); }
+
+ private:
+  using Map = std::unordered_map<std::string_view, pugi::xml_node>;
+  static void Keep(Map& map, pugi::xml_node record, const char* key) {
+    const pugi::xml_attribute attribute = record.attribute(key);
+    if (attribute) map.emplace(attribute.value(), record);
+  }
+  static pugi::xml_node Find(const Map& map, std::string_view key) {
+    const auto found = map.find(key);
+    return found == map.end() ? pugi::xml_node() : found->second;
+  }
+
+  Map byId_;
+  Map byName_;
+};
+
+// The four tries of FindInputRecord over any lookup by id and by name.
+template <class ById, class ByName>
+pugi::xml_node FindRecord(html::InputElement& element, const ById& byId, const ByName& byName) {
+  const std::string action = FormActionOf(element);
+  const std::string id = element.Id();
+  const std::string name = element.Name();
+  pugi::xml_node record;
+  if (!id.empty()) record = byId(id + action);
+  if (!record && !name.empty()) record = byName(name + action);
+  if (!action.empty()) {
+    if (!record && !id.empty()) record = byId(id);
+    if (!record && !name.empty()) record = byName(name);
+  }
+  return record;
+}
+
+// PutSavedValue with the record found by `findRecord`.
+template <class FindRecordOf>
+void PutValueOfRecord(const std::shared_ptr<html::InputElement>& element,
+                      const FindRecordOf& findRecord) {
+  SkipOnError([&] {
+    if (!element) throw Error("No element.");
+    const pugi::xml_node record = findRecord(*element);
+    if (!record) return;
+    const std::string current = element->Value();
+    element->SetValue(settings::GetAttr(record, "value", AttrValue::Text(current)).ToText());
+  });
+}
+
+void PutSavedValues(html::Document& document, pugi::xml_node site) {
+  const InputRecordIndex index(site);
+  const auto byId = [&index](std::string_view id) { return index.ById(id); };
+  const auto byName = [&index](std::string_view name) { return index.ByName(name); };
+  ForEachPageInput(
+      document, site, [&](const std::shared_ptr<html::InputElement>& element, pugi::xml_node) {
+        PutValueOfRecord(element,
+                         [&](html::InputElement& e) { return FindRecord(e, byId, byName); });
+      });
+}
+
 }  // namespace
 
 void FillPage(const std::shared_ptr<html::Document>& document, bool automatic) {
@@ -38,7 +109,7 @@ void FillPage(const std::shared_ptr<html::Document>& document, bool automatic) {
   const pugi::xml_node site = Hold(held, settings::FindSite(document->Url(), false, true));
   if (site) {
     if (automatic && settings::GetAttr(site, "noauto", AttrValue::Truth(false)).ToTruth()) return;
-    ForEachPageInput(*document, site, PutSavedValue);
+    PutSavedValues(*document, site);
   }
   if (CommonFieldsWanted(automatic)) {
     const pugi::xml_node commonFields =
@@ -53,28 +124,16 @@ void FillPage(const std::shared_ptr<html::Document>& document, bool automatic) {
 }
 
 pugi::xml_node FindInputRecord(html::InputElement& element, pugi::xml_node site) {
-  const std::string action = FormActionOf(element);
-  const std::string id = element.Id();
-  const std::string name = element.Name();
-  if (!site) return {};
-  pugi::xml_node record;
-  if (!id.empty()) record = settings::InputRecordById(site, id + action);
-  if (!record && !name.empty()) record = settings::InputRecordByName(site, name + action);
-  if (!action.empty()) {
-    if (!record && !id.empty()) record = settings::InputRecordById(site, id);
-    if (!record && !name.empty()) record = settings::InputRecordByName(site, name);
-  }
-  return record;
+  const auto byId = [site](std::string_view id) { return settings::InputRecordById(site, id); };
+  const auto byName = [site](std::string_view name) {
+    return settings::InputRecordByName(site, name);
+  };
+  const pugi::xml_node record = FindRecord(element, byId, byName);
+  return site ? record : pugi::xml_node();
 }
 
 void PutSavedValue(const std::shared_ptr<html::InputElement>& element, pugi::xml_node site) {
-  SkipOnError([&] {
-    if (!element) throw Error("No element.");
-    const pugi::xml_node record = FindInputRecord(*element, site);
-    if (!record) return;
-    const std::string current = element->Value();
-    element->SetValue(settings::GetAttr(record, "value", AttrValue::Text(current)).ToText());
-  });
+  PutValueOfRecord(element, [site](html::InputElement& e) { return FindInputRecord(e, site); });
 }
 
 }  // namespace korvane::formfill

@@ -232,7 +232,7 @@ TEST_F(WebEnginePageTest, AWalkOverAPageAndItsFrameCostsAFewRoundTrips) {
       input->SetValue("x" + input->Id());
     }
   browser_->Flush();
-  EXPECT_EQ(browser_->RoundTrips() - before, 5);
+  EXPECT_EQ(browser_->RoundTrips() - before, 2);
   EXPECT_EQ(driver_.Text("frames[0].document.getElementById('inner').value"), "xinner");
 }
 

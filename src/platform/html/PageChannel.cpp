@@ -19,7 +19,10 @@ namespace {
 // it cannot forge are what the callers rely on: `location` (unforgeable), and
 // the SecurityError of a frame from another origin. A registry answers only to
 // the token it was created with and to the document it was made for, so a
-// navigated frame never receives what was meant for the one before.
+// navigated frame never receives what was meant for the one before. Writes
+// to one collection travel as one group, checked against its registry once.
+// The reply travels as one JSON text: converting a nest of arrays value by
+// value between the engine's processes costs several times more.
 const char kPageLibrary[] = R"JS((function (K, a) {
 'use strict';
 const own = Object.prototype.hasOwnProperty;
@@ -28,6 +31,7 @@ const setValue = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'va
 const click = HTMLElement.prototype.click;
 const dispatch = EventTarget.prototype.dispatchEvent;
 const byTag = Document.prototype.getElementsByTagName;
+const stringify = JSON.stringify;
 function fail(text) { throw {korvane: text}; }
 function message(e) {
   if (e !== null && typeof e === 'object' && own.call(e, 'korvane')) return e.korvane;
@@ -60,64 +64,112 @@ function collection(o) {
   if (!els) fail('The page has changed since it was read.');
   return els;
 }
+// Inputs of one form mostly follow each other: its action is read once.
+let actionForm = null, formAction = null;
 function props(el) {
   try {
     const form = el.form;
     const vcard = getAttr.call(el, 'vcard_name');
-    const action = form ? getAttr.call(form, 'action') : null;
+    if (form !== actionForm) {
+      formAction = form ? getAttr.call(form, 'action') : null;
+      actionForm = form;
+    }
+    const action = formAction;
     return [String(el.type), String(el.id), String(el.name), String(el.value),
-            form ? 1 : 0, action === null ? '' : String(action),
-            vcard === null ? 0 : 1, vcard === null ? '' : String(vcard)];
+            form ? '1' : '0', action === null ? '' : String(action),
+            vcard === null ? '0' : '1', vcard === null ? '' : String(vcard)];
   } catch (e) { return [message(e)]; }
+}
+// Rows travel as one text, each as its field count and "|", then each field
+// as its length in UTF-16 units, ":" and the text: page text needs no escaping
+// and the reader on the other side does no parsing of its own.
+function pack(fields) {
+  let out = fields.length + '|';
+  for (let i = 0; i < fields.length; ++i) out += fields[i].length + ':' + fields[i];
+  return out;
+}
+function frameList(path, firstToken) {
+  const n = frameWindow(path).length;
+  const out = [];
+  for (let i = 0; i < n; ++i) {
+    try {
+      const framePath = path.concat([i]);
+      const token = bind(framePath, firstToken + i);
+      out[i] = [1, token, String(frameWindow(framePath).location.href)];
+    } catch (e) { out[i] = [0, message(e)]; }
+  }
+  return out;
 }
 function rows(els) {
   const out = [];
   for (let i = 0; i < els.length; ++i) out[i] = props(els[i]);
   return out;
 }
-function write(w) {
-  const els = collection({path: w[0], token: w[1], cid: w[2]});
-  const el = els[w[3]];
-  setValue.call(el, w[4]);
-  const view = el.ownerDocument.defaultView || window;
-  dispatch.call(el, new view.Event('input', {bubbles: true}));
-  dispatch.call(el, new view.Event('change', {bubbles: true}));
+// The events are made by the element's own window; most elements share one.
+let eventDocument = null, EventOfDocument = null;
+function write(el, value) {
+  setValue.call(el, value);
+  const d = el.ownerDocument;
+  if (d !== eventDocument) {
+    EventOfDocument = (d.defaultView || window).Event;
+    eventDocument = d;
+  }
+  dispatch.call(el, new EventOfDocument('input', {bubbles: true}));
+  dispatch.call(el, new EventOfDocument('change', {bubbles: true}));
+}
+// A new collection of the document's inputs with their rows, and its frames.
+// Rows of elements go apart from the reply, after a line break (a JSON text
+// has none of its own): they are the bulk of the answer, and the reader on the
+// other side takes that one shape faster than any JSON.
+let rowsOut = null;
+function readInputs(o, r) {
+  const els = Array.prototype.slice.call(byTag.call(r.doc, 'input'));
+  r.colls.push(els);
+  rowsOut = rows(els);
+  return [r.colls.length - 1, frameList(o.path, o.firstToken)];
+}
+// g: [path, token, cid, [index, value, index, value, ...]]
+function writeGroup(g) {
+  let els;
+  try { els = collection({path: g[0], token: g[1], cid: g[2]}); } catch (e) { return 0; }
+  const items = g[3];
+  let wrote = 0;
+  for (let i = 0; i + 1 < items.length; i += 2) {
+    try { write(els[items[i]], items[i + 1]); ++wrote; } catch (e) {}
+  }
+  return wrote;
 }
 const ops = {
   flush: function () { return null; },
-  bind: function (o) { return bind(o.path, o.token); },
+  // The top document bound, with its address, inputs and frames: what a walk
+  // over the page reads first.
+  bind: function (o) {
+    const token = bind(o.path, o.token);
+    const found = readInputs(o, registry(o.path, token));
+    return [token, String(frameWindow(o.path).location.href), found[0], found[1]];
+  },
   check: function (o) { registry(o.path, o.token); return frameWindow(o.path).location.origin; },
   url: function (o) { registry(o.path, o.token); return frameWindow(o.path).location.href; },
   cookie: function (o) { return String(registry(o.path, o.token).doc.cookie); },
-  inputs: function (o) {
-    const r = registry(o.path, o.token);
-    const els = Array.prototype.slice.call(byTag.call(r.doc, 'input'));
-    r.colls.push(els);
-    return [r.colls.length - 1, rows(els)];
-  },
-  refresh: function (o) { return rows(collection(o)); },
+  inputs: function (o) { return readInputs(o, registry(o.path, o.token)); },
+  refresh: function (o) { rowsOut = rows(collection(o)); return null; },
   frames: function (o) {
     registry(o.path, o.token);
-    const n = frameWindow(o.path).length;
-    const out = [];
-    for (let i = 0; i < n; ++i) {
-      try { out[i] = [1, bind(o.path.concat([i]), o.firstToken + i)]; }
-      catch (e) { out[i] = [0, message(e)]; }
-    }
-    return out;
+    return frameList(o.path, o.firstToken);
   },
   click: function (o) { click.call(collection(o)[o.index]); return null; },
 };
 let wrote = 0;
-for (let i = 0; i < a.writes.length; ++i) {
-  try { write(a.writes[i]); ++wrote; } catch (e) {}
-}
+for (let i = 0; i < a.writes.length; ++i) wrote += writeGroup(a.writes[i]);
 for (let i = 0; i < a.releases.length; ++i) {
   const r = a.releases[i];
   try { registry(r[0], r[1]).colls[r[2]] = null; } catch (e) {}
 }
-try { return {wrote: wrote, ok: ops[a.op](a)}; }
-catch (e) { return {wrote: wrote, err: message(e)}; }
+let reply;
+try { reply = {wrote: wrote, ok: ops[a.op](a)}; }
+catch (e) { reply = {wrote: wrote, err: message(e)}; }
+const text = stringify(reply);
+return rowsOut === null ? text : text + '\n' + stringify(rowsOut);
 }))JS";
 
 QString JsonText(const QJsonValue& value) {
@@ -186,7 +238,16 @@ bool PageChannel::Evaluate(const QString& script, quint32 world, std::chrono::mi
                    &QEventLoop::quit);
   timer.start(timeout);
   // User input waits: a second command must not start inside this one.
-  if (!answer->done) loop.exec(QEventLoop::ExcludeUserInputEvents);
+  if (!answer->done) {
+    const bool outerWaiting = waiting_;
+    waiting_ = true;
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    waiting_ = outerWaiting;
+  }
+  if (turnDeferred_) {
+    turnDeferred_ = false;
+    PostTurn();
+  }
   if (answer->done) {
     result = answer->value;
     return true;
@@ -195,14 +256,15 @@ bool PageChannel::Evaluate(const QString& script, quint32 world, std::chrono::mi
   return false;
 }
 
-QVariant PageChannel::Call(const QString& op, QJsonObject args) {
+QJsonValue PageChannel::Call(const QString& op, QJsonObject args, QString* rows) {
   ThrowIfGone();
+  CloseWriteGroup();
   args.insert(QStringLiteral("op"), op);
   args.insert(QStringLiteral("writes"), writes_);
   args.insert(QStringLiteral("releases"), releases_);
-  const QString script = QString::fromLatin1(kPageLibrary) + QLatin1Char('(') +
-                         JsonText(QJsonArray{registryKey_}) + QStringLiteral("[0],") +
-                         JsonText(args) + QLatin1Char(')');
+  static const QString library = QString::fromLatin1(kPageLibrary);
+  const QString script = library + QLatin1Char('(') + JsonText(QJsonArray{registryKey_}) +
+                         QStringLiteral("[0],") + JsonText(args) + QLatin1Char(')');
   const bool hadWrites = !writes_.isEmpty();
   writes_ = QJsonArray();
   releases_ = QJsonArray();
@@ -210,18 +272,42 @@ QVariant PageChannel::Call(const QString& op, QJsonObject args) {
   if (!Evaluate(script, 0, callTimeout_, answer))
     throw Error(("The page did not answer within " + SecondsText(callTimeout_) + " seconds.")
                     .toStdString());
-  const QVariantMap reply = answer.toMap();
+  const QString text = answer.toString();
+  const qsizetype rowsStart = text.indexOf(QLatin1Char('\n'));
+  const QJsonObject reply =
+      QJsonDocument::fromJson(
+          QStringView(text).first(rowsStart < 0 ? text.size() : rowsStart).toUtf8())
+          .object();
   if (hadWrites || reply.value(QStringLiteral("wrote")).toInt() > 0 || op == QLatin1String("click"))
     NotePageCodeRan();
+  ExpireAtNextTurn();
   if (!reply.contains(QStringLiteral("wrote")))
     throw Error("The page gave no answer; it may have been replaced.");
   if (reply.contains(QStringLiteral("err")))
     throw Error(reply.value(QStringLiteral("err")).toString().toStdString());
+  if (rows != nullptr) *rows = rowsStart < 0 ? QString() : text.sliced(rowsStart + 1);
   return reply.value(QStringLiteral("ok"));
 }
 
+void PageChannel::ExpireAtNextTurn() {
+  if (turnPending_) return;
+  turnPending_ = true;
+  PostTurn();
+}
+
+void PageChannel::PostTurn() {
+  QTimer::singleShot(0, &turnWatcher_, [this] {
+    if (waiting_) {
+      turnDeferred_ = true;
+      return;
+    }
+    turnPending_ = false;
+    NotePageCodeRan();
+  });
+}
+
 void PageChannel::Flush() {
-  if (writes_.isEmpty()) return;
+  if (writes_.isEmpty() && groupItems_.isEmpty()) return;
   Call(QStringLiteral("flush"), {});
 }
 
@@ -235,8 +321,23 @@ void PageChannel::FlushQuietly() noexcept {
 
 void PageChannel::QueueWrite(const DocumentRef& document, int collection, int index,
                              const std::string& value) {
-  writes_.append(QJsonArray{PathJson(document.path), document.token, collection, index,
-                            QString::fromStdString(value)});
+  const bool sameGroup = !groupItems_.isEmpty() && groupCollection_ == collection &&
+                         groupDocument_.token == document.token &&
+                         groupDocument_.path == document.path;
+  if (!sameGroup) {
+    CloseWriteGroup();
+    groupDocument_ = document;
+    groupCollection_ = collection;
+  }
+  groupItems_.append(index);
+  groupItems_.append(QString::fromStdString(value));
+}
+
+void PageChannel::CloseWriteGroup() {
+  if (groupItems_.isEmpty()) return;
+  writes_.append(QJsonArray{PathJson(groupDocument_.path), groupDocument_.token, groupCollection_,
+                            groupItems_});
+  groupItems_ = QJsonArray();
 }
 
 void PageChannel::QueueRelease(const DocumentRef& document, int collection) {

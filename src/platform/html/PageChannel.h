@@ -2,6 +2,8 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QJsonValue>
+#include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QVariant>
@@ -35,8 +37,9 @@ class PageChannel {
   PageChannel& operator=(const PageChannel&) = delete;
 
   // Applies the queued writes, then runs the page operation `op` with
-  // `args`; answers its result or throws Error with the page's message.
-  QVariant Call(const QString& op, QJsonObject args);
+  // `args`; answers its result or throws Error with the page's message. The
+  // rows of elements that the operation read come apart, as JSON text.
+  QJsonValue Call(const QString& op, QJsonObject args, QString* rows = nullptr);
   // Applies the queued writes now; a lost page throws.
   void Flush();
   // Flush for destructors: never throws.
@@ -49,7 +52,8 @@ class PageChannel {
   int ReserveTokens(int count);
 
   // Grows whenever page code may have run (applied writes fire events, a
-  // click, a script): element snapshots taken before it are read again.
+  // click, a script), and when the event loop turns between calls, as it
+  // does between two commands: what was read before it is read again.
   std::uint64_t Generation() const { return generation_; }
   void NotePageCodeRan() { ++generation_; }
   int RoundTrips() const { return roundTrips_; }
@@ -66,15 +70,27 @@ class PageChannel {
 
  private:
   void ThrowIfGone() const;
+  // Grows the generation at the next turn of the event loop outside Evaluate.
+  void ExpireAtNextTurn();
+  void PostTurn();
+  // Moves the writes gathered for one collection into the queue.
+  void CloseWriteGroup();
 
   QPointer<QWebEnginePage> page_;
   std::chrono::milliseconds callTimeout_;
   QString registryKey_;
-  QJsonArray writes_;
+  QJsonArray writes_;  // groups of writes to one collection, in order
+  DocumentRef groupDocument_;
+  int groupCollection_ = 0;
+  QJsonArray groupItems_;  // index, value, ... of the group still open
   QJsonArray releases_;
   qint64 endedPid_ = 0;
   int nextToken_ = 1;
   std::uint64_t generation_ = 0;
+  QObject turnWatcher_;  // receives the next turn of the event loop
+  bool turnPending_ = false;
+  bool waiting_ = false;       // inside Evaluate's own loop, which does not count
+  bool turnDeferred_ = false;  // the turn came during Evaluate's loop
   int roundTrips_ = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "platform/html/WebEnginePage.h"
 
+#include <array>
 #include <utility>
 #include <vector>
 
@@ -8,7 +9,7 @@
 namespace korvane::html {
 namespace {
 
-std::string Text(const QVariant& value) {
+std::string Text(const QJsonValue& value) {
   return value.toString().toStdString();
 }
 
@@ -27,27 +28,162 @@ struct ElementRow {
   std::string vcard;
 };
 
-ElementRow ParseRow(const QVariantList& fields) {
-  ElementRow row;
-  if (fields.size() < 8) {
-    row.error = fields.isEmpty() ? "The element cannot be read." : Text(fields[0]);
+// Reads the rows the page sent: a JSON array of arrays of texts, as
+// JSON.stringify writes it. Anything else throws, for the page may have
+// tampered with the writer.
+class RowsReader {
+ public:
+  explicit RowsReader(QStringView text) : text_(text) {}
+
+  std::vector<ElementRow> Rows() {
+    std::vector<ElementRow> rows;
+    Expect(u'[');
+    while (!Take(u']')) {
+      if (!rows.empty()) Expect(u',');
+      rows.push_back(Row());
+    }
+    if (position_ != text_.size()) Garbled();
+    return rows;
+  }
+
+ private:
+  ElementRow Row() {
+    std::array<std::string, 8> fields;
+    size_t count = 0;
+    Expect(u'[');
+    while (!Take(u']')) {
+      if (count > 0) Expect(u',');
+      std::string text = Text();
+      if (count < fields.size()) fields[count] = std::move(text);
+      ++count;
+    }
+    ElementRow row;
+    if (count != fields.size()) {
+      row.error = count == 0 || fields[0].empty() ? "The element cannot be read." : fields[0];
+      return row;
+    }
+    row.type = std::move(fields[0]);
+    row.id = std::move(fields[1]);
+    row.name = std::move(fields[2]);
+    row.value = std::move(fields[3]);
+    row.inForm = fields[4] == "1";
+    row.action = std::move(fields[5]);
+    row.hasVCard = fields[6] == "1";
+    row.vcard = std::move(fields[7]);
     return row;
   }
-  row.type = Text(fields[0]);
-  row.id = Text(fields[1]);
-  row.name = Text(fields[2]);
-  row.value = Text(fields[3]);
-  row.inForm = fields[4].toInt() != 0;
-  row.action = Text(fields[5]);
-  row.hasVCard = fields[6].toInt() != 0;
-  row.vcard = Text(fields[7]);
-  return row;
+
+  std::string Text() {
+    Expect(u'"');
+    const qsizetype start = position_;
+    bool plain = true;
+    for (;; ++position_) {
+      if (position_ >= text_.size()) Garbled();
+      const char16_t unit = text_[position_].unicode();
+      if (unit == u'"') break;
+      if (unit == u'\\') {
+        plain = false;
+        ++position_;
+      } else if (unit >= 0x80) {
+        plain = false;
+      }
+    }
+    const QStringView raw = text_.sliced(start, position_ - start);
+    ++position_;
+    if (!plain) return Unescaped(raw).toStdString();
+    std::string ascii(static_cast<size_t>(raw.size()), '\0');
+    for (qsizetype i = 0; i < raw.size(); ++i)
+      ascii[static_cast<size_t>(i)] = static_cast<char>(raw[i].unicode());
+    return ascii;
+  }
+
+  QString Unescaped(QStringView raw) {
+    QString text;
+    text.reserve(raw.size());
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+      if (raw[i] != u'\\') {
+        text += raw[i];
+        continue;
+      }
+      if (++i >= raw.size()) Garbled();
+      switch (raw[i].unicode()) {
+        case u'"':
+          text += u'"';
+          break;
+        case u'\\':
+          text += u'\\';
+          break;
+        case u'/':
+          text += u'/';
+          break;
+        case u'b':
+          text += u'\b';
+          break;
+        case u'f':
+          text += u'\f';
+          break;
+        case u'n':
+          text += u'\n';
+          break;
+        case u'r':
+          text += u'\r';
+          break;
+        case u't':
+          text += u'\t';
+          break;
+        case u'u':
+          text += QChar(HexUnit(raw, i + 1));
+          i += 4;
+          break;
+        default:
+          Garbled();
+      }
+    }
+    return text;
+  }
+
+  static char16_t HexUnit(QStringView raw, qsizetype start) {
+    if (start + 4 > raw.size()) Garbled();
+    bool ok = false;
+    const uint unit = raw.sliced(start, 4).toUInt(&ok, 16);
+    if (!ok) Garbled();
+    return static_cast<char16_t>(unit);
+  }
+
+  void Expect(char16_t unit) {
+    if (!Take(unit)) Garbled();
+  }
+  bool Take(char16_t unit) {
+    if (position_ >= text_.size() || text_[position_] != unit) return false;
+    ++position_;
+    return true;
+  }
+  [[noreturn]] static void Garbled() { throw Error("The page gave a garbled list of inputs."); }
+
+  QStringView text_;
+  qsizetype position_ = 0;
+};
+
+std::vector<ElementRow> ParseRows(const QString& text) {
+  return RowsReader(text).Rows();
 }
 
-std::vector<ElementRow> ParseRows(const QVariant& answer) {
-  std::vector<ElementRow> rows;
-  for (const QVariant& fields : answer.toList()) rows.push_back(ParseRow(fields.toList()));
-  return rows;
+std::vector<FrameEntry> ParseFrames(const QJsonValue& answer) {
+  std::vector<FrameEntry> frames;
+  for (const QJsonValue& item : answer.toArray()) {
+    const QJsonArray fields = item.toArray();
+    FrameEntry frame;
+    frame.readable = fields.at(0).toInt() == 1;
+    if (frame.readable) {
+      frame.token = fields.at(1).toInt();
+      frame.url = Text(fields.at(2));
+    } else {
+      frame.error = Text(fields.at(1));
+      if (frame.error.empty()) frame.error = "The frame refused access.";
+    }
+    frames.push_back(std::move(frame));
+  }
+  return frames;
 }
 
 // The elements of one collection, held in the page's registry under `id`.
@@ -93,7 +229,9 @@ class CollectionState {
 
   // Same elements, read again: identity holds even when the page moved them.
   void Refresh() {
-    std::vector<ElementRow> rows = ParseRows(channel_->Call(QStringLiteral("refresh"), Args()));
+    QString text;
+    channel_->Call(QStringLiteral("refresh"), Args(), &text);
+    std::vector<ElementRow> rows = ParseRows(text);
     if (rows.size() != rows_.size()) throw Error("The page has changed since it was read.");
     rows_ = std::move(rows);
     generation_ = channel_->Generation();
@@ -151,12 +289,6 @@ class WebEngineInputCollection : public InputCollection {
 
 // Each frame's document was bound when the frames were read; a frame that
 // refused access keeps the browser's message.
-struct FrameEntry {
-  bool readable = false;
-  int token = 0;
-  std::string error;
-};
-
 class WebEngineFrameCollection : public FrameCollection {
  public:
   WebEngineFrameCollection(std::shared_ptr<PageChannel> channel, std::vector<int> parentPath,
@@ -172,7 +304,7 @@ class WebEngineFrameCollection : public FrameCollection {
     if (!frame.readable) throw Error(frame.error);
     DocumentRef ref{parentPath_, frame.token};
     ref.path.push_back(index);
-    return std::make_shared<WebEngineDocument>(channel_, std::move(ref));
+    return std::make_shared<WebEngineDocument>(channel_, std::move(ref), frame.url);
   }
 
  private:
@@ -191,30 +323,61 @@ WebEngineBrowser::~WebEngineBrowser() {
 }
 
 std::shared_ptr<Document> WebEngineBrowser::CurrentDocument() {
-  DocumentRef ref;
-  QJsonObject args = RefArgs(ref);
-  args.insert(QStringLiteral("token"), channel_->ReserveTokens(1));
-  ref.token = channel_->Call(QStringLiteral("bind"), args).toInt();
-  return std::make_shared<WebEngineDocument>(channel_, std::move(ref));
+  return WebEngineDocument::BindTop(channel_);
 }
 
 void WebEngineBrowser::Flush() {
   channel_->Flush();
 }
 
-WebEngineDocument::WebEngineDocument(std::shared_ptr<PageChannel> channel, DocumentRef ref)
-    : channel_(std::move(channel)), ref_(std::move(ref)) {}
+WebEngineDocument::WebEngineDocument(std::shared_ptr<PageChannel> channel, DocumentRef ref,
+                                     std::string url)
+    : channel_(std::move(channel)),
+      ref_(std::move(ref)),
+      url_(std::move(url)),
+      urlGeneration_(channel_->Generation()) {}
 
 WebEngineDocument::~WebEngineDocument() {
+  DropUnreadInputs();
   channel_->FlushQuietly();
+}
+
+std::shared_ptr<WebEngineDocument> WebEngineDocument::BindTop(
+    const std::shared_ptr<PageChannel>& channel) {
+  DocumentRef ref;
+  QJsonObject args = RefArgs(ref);
+  args.insert(QStringLiteral("token"), channel->ReserveTokens(1));
+  args.insert(QStringLiteral("firstToken"), channel->ReserveTokens(0));
+  QString rows;
+  const QJsonArray answer = channel->Call(QStringLiteral("bind"), args, &rows).toArray();
+  if (answer.size() != 4) throw Error("The page gave no document.");
+  ref.token = answer.at(0).toInt();
+  auto document = std::make_shared<WebEngineDocument>(channel, std::move(ref), Text(answer.at(1)));
+  document->KeepFrames(answer.at(3));
+  document->unreadInputs_ = UnreadInputs{answer.at(2).toInt(), std::move(rows)};
+  return document;
+}
+
+void WebEngineDocument::DropUnreadInputs() {
+  if (!unreadInputs_) return;
+  channel_->QueueRelease(ref_, unreadInputs_->collection);
+  unreadInputs_.reset();
 }
 
 QJsonObject WebEngineDocument::RefJson() const {
   return RefArgs(ref_);
 }
 
+bool WebEngineDocument::Fresh(std::uint64_t generation) const {
+  return generation == channel_->Generation();
+}
+
 std::string WebEngineDocument::Url() {
-  return Text(channel_->Call(QStringLiteral("url"), RefJson()));
+  if (!Fresh(urlGeneration_)) {
+    url_ = Text(channel_->Call(QStringLiteral("url"), RefJson()));
+    urlGeneration_ = channel_->Generation();
+  }
+  return url_;
 }
 
 std::string WebEngineDocument::Cookie() {
@@ -222,31 +385,38 @@ std::string WebEngineDocument::Cookie() {
 }
 
 std::shared_ptr<InputCollection> WebEngineDocument::Inputs() {
-  const QVariantList answer = channel_->Call(QStringLiteral("inputs"), RefJson()).toList();
-  if (answer.size() != 2) throw Error("The page gave no list of inputs.");
-  auto state =
-      std::make_shared<CollectionState>(channel_, ref_, answer[0].toInt(), ParseRows(answer[1]));
+  UnreadInputs reading;
+  if (unreadInputs_ && Fresh(framesGeneration_)) {
+    reading = std::move(*unreadInputs_);
+    unreadInputs_.reset();
+  } else {
+    DropUnreadInputs();
+    QJsonObject args = RefJson();
+    args.insert(QStringLiteral("firstToken"), channel_->ReserveTokens(0));
+    const QJsonArray answer =
+        channel_->Call(QStringLiteral("inputs"), args, &reading.rows).toArray();
+    if (answer.size() != 2) throw Error("The page gave no list of inputs.");
+    KeepFrames(answer.at(1));
+    reading.collection = answer.at(0).toInt();
+  }
+  auto state = std::make_shared<CollectionState>(channel_, ref_, reading.collection,
+                                                 ParseRows(reading.rows));
   return std::make_shared<WebEngineInputCollection>(std::move(state));
 }
 
 std::shared_ptr<FrameCollection> WebEngineDocument::Frames() {
-  QJsonObject args = RefJson();
-  args.insert(QStringLiteral("firstToken"), channel_->ReserveTokens(0));
-  const QVariantList answer = channel_->Call(QStringLiteral("frames"), args).toList();
-  channel_->ReserveTokens(static_cast<int>(answer.size()));
-  std::vector<FrameEntry> frames;
-  for (const QVariant& item : answer) {
-    const QVariantList fields = item.toList();
-    FrameEntry frame;
-    frame.readable = fields.value(0).toInt() == 1;
-    if (frame.readable)
-      frame.token = fields.value(1).toInt();
-    else
-      frame.error = fields.value(1).toString().toStdString();
-    if (!frame.readable && frame.error.empty()) frame.error = "The frame refused access.";
-    frames.push_back(std::move(frame));
+  if (!frames_ || !Fresh(framesGeneration_)) {
+    QJsonObject args = RefJson();
+    args.insert(QStringLiteral("firstToken"), channel_->ReserveTokens(0));
+    KeepFrames(channel_->Call(QStringLiteral("frames"), args));
   }
-  return std::make_shared<WebEngineFrameCollection>(channel_, ref_.path, std::move(frames));
+  return std::make_shared<WebEngineFrameCollection>(channel_, ref_.path, *frames_);
+}
+
+void WebEngineDocument::KeepFrames(const QJsonValue& answer) {
+  frames_ = ParseFrames(answer);
+  channel_->ReserveTokens(static_cast<int>(frames_->size()));
+  framesGeneration_ = channel_->Generation();
 }
 
 void WebEngineDocument::Flush() {

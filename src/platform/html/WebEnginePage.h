@@ -1,7 +1,11 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "platform/html/Page.h"
 #include "platform/html/PageChannel.h"
@@ -13,7 +17,9 @@ class QWebEnginePage;
 // written values are gathered and applied ahead of the next call into the page
 // (a click, a script, any fresh read) or by Flush(). Element reads answer
 // from the last reading and read again once page code that a write, a click
-// or a script of ours set off may have run.
+// or a script of ours set off may have run; so do a document's address and
+// its list of frames, which come along with the binding and with each read of
+// its inputs. A walk over a page thus costs one call per document.
 // Calls wait in a nested event loop that holds back user input. Never call
 // from inside a callback of the web engine (a JavaScript dialog handler, a
 // navigation request): the page cannot answer then and the call times out.
@@ -34,10 +40,23 @@ class WebEngineBrowser : public WebBrowser {
   std::shared_ptr<PageChannel> channel_;
 };
 
+// A frame as its parent document last read it: bound under `token` with its
+// address, or refused with the browser's message.
+struct FrameEntry {
+  bool readable = false;
+  int token = 0;
+  std::string url;
+  std::string error;
+};
+
 class WebEngineDocument : public Document {
  public:
-  WebEngineDocument(std::shared_ptr<PageChannel> channel, DocumentRef ref);
+  // `url` is the address read when the document was bound.
+  WebEngineDocument(std::shared_ptr<PageChannel> channel, DocumentRef ref, std::string url);
   ~WebEngineDocument() override;
+  // Binds the top document of the channel's page; its address, inputs and
+  // frames come along in the same call.
+  static std::shared_ptr<WebEngineDocument> BindTop(const std::shared_ptr<PageChannel>& channel);
   std::string Url() override;
   std::shared_ptr<InputCollection> Inputs() override;
   std::shared_ptr<FrameCollection> Frames() override;
@@ -52,9 +71,23 @@ class WebEngineDocument : public Document {
 
  private:
   QJsonObject RefJson() const;
+  // Keeps the frames the page listed (and bound) until page code may have run.
+  void KeepFrames(const QJsonValue& answer);
+  bool Fresh(std::uint64_t generation) const;
+  // Lets the page forget the inputs read at binding that were never asked for.
+  void DropUnreadInputs();
 
   std::shared_ptr<PageChannel> channel_;
   DocumentRef ref_;
+  std::string url_;
+  std::uint64_t urlGeneration_;
+  std::optional<std::vector<FrameEntry>> frames_;
+  std::uint64_t framesGeneration_ = 0;  // also the age of unreadInputs_
+  struct UnreadInputs {
+    int collection = 0;
+    QString rows;  // as the page sent them
+  };
+  std::optional<UnreadInputs> unreadInputs_;  // read at binding, not yet asked for
 };
 
 }  // namespace korvane::html
