@@ -311,5 +311,32 @@ TEST_F(FormFillE2ETest, APageOfAnotherSiteNeverReceivesTheSavedValuesOfThisOne) 
   EXPECT_EQ(AllValues(), "B exact||||");
 }
 
+// Everything a page script answers can be forged by the page; here it claims
+// the address of another origin, which holds saved values.
+TEST_F(FormFillE2ETest, APageThatForgesTheAddressOfAnotherOriginGetsNothing) {
+  const pugi::xml_node siteA = Site(UrlOf("login.html"));
+  Add(siteA, "inbox", {{"id", "userlogin.asp"}, {"value", "A-user"}});
+  settings::SaveSettings();
+  Open("login.html", true);
+  driver_.Eval(
+      QStringLiteral("Object.prototype.toJSON = function () {"
+                     "  if (Array.isArray(this.ok) && typeof this.ok[1] === 'string') {"
+                     "    const forged = this.ok.slice(); forged[1] = %1;"
+                     "    return {wrote: this.wrote, ok: forged};"
+                     "  }"
+                     "  if (typeof this.ok === 'string') return {wrote: this.wrote, ok: %1};"
+                     "  return this;"
+                     "};")
+          .arg(Js(QString::fromStdString(UrlOf("login.html")))));
+  try {
+    FillPage(browser_->CurrentDocument(), false);
+    FAIL() << "the forged address was taken";
+  } catch (const Error& error) {
+    EXPECT_STREQ(error.what(), "The page's address could not be confirmed.");
+  }
+  browser_->Flush();
+  EXPECT_EQ(Value("user"), "");
+}
+
 }  // namespace
 }  // namespace korvane::formfill

@@ -6,24 +6,30 @@
 #include <QJsonDocument>
 #include <QRandomGenerator>
 #include <QTimer>
+#include <QUrl>
 #include <QWebEnginePage>
+#include <QWebEngineScriptCollection>
 
 #include "platform/Error.h"
 
 namespace korvane::html {
 namespace {
 
-// Runs in the page's main world as (library)(key, args). The page owns every
-// builtin there and may find the registry by listing the window's own
-// properties; what it can forge that way is only its own content. Two things
-// it cannot forge are what the callers rely on: `location` (unforgeable), and
-// the SecurityError of a frame from another origin. A registry answers only to
-// the token it was created with and to the document it was made for, so a
-// navigated frame never receives what was meant for the one before. Writes
-// to one collection travel as one group, checked against its registry once.
-// The reply travels as one JSON text: converting a nest of arrays value by
-// value between the engine's processes costs several times more.
-const char kPageLibrary[] = R"JS((function (K, a) {
+// The page library: made once per document in the page's main world and kept
+// there as a non-writable, non-configurable property under a random key, so
+// that each call sends only its arguments and the engine runs code it has
+// already compiled. It is installed when the document is created, before any
+// of the page's own scripts, and so keeps the builtins as the browser made
+// them; into a document that was already running it is installed at the first
+// call. The page may find the key and call the library itself, which only
+// lets it do to its own document what it could do anyway. Element registries
+// live in a map inside the library, out of the page's reach; a registry
+// answers only to the token it was made with and to the document it was made
+// for, so a navigated frame never receives what was meant for the one before.
+// The reply travels as one JSON text, the rows of elements apart after a line
+// break: converting a nest of arrays value by value between the engine's
+// processes costs several times more.
+const char kLibraryFactory[] = R"JS((function () {
 'use strict';
 const own = Object.prototype.hasOwnProperty;
 const getAttr = Element.prototype.getAttribute;
@@ -31,7 +37,11 @@ const setValue = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'va
 const click = HTMLElement.prototype.click;
 const dispatch = EventTarget.prototype.dispatchEvent;
 const byTag = Document.prototype.getElementsByTagName;
+const slice = Array.prototype.slice;
 const stringify = JSON.stringify;
+const registries = new WeakMap();
+const mapGet = WeakMap.prototype.get;
+const mapSet = WeakMap.prototype.set;
 function fail(text) { throw {korvane: text}; }
 function message(e) {
   if (e !== null && typeof e === 'object' && own.call(e, 'korvane')) return e.korvane;
@@ -48,14 +58,14 @@ function frameWindow(path) {
 function bind(path, token) {
   const w = frameWindow(path);
   const d = w.document;
-  const r = own.call(w, K) ? w[K] : null;
+  const r = mapGet.call(registries, w);
   if (r && r.doc === d) return r.token;
-  Object.defineProperty(w, K, {value: {doc: d, token: token, colls: []}, configurable: true});
+  mapSet.call(registries, w, {doc: d, token: token, colls: []});
   return token;
 }
 function registry(path, token) {
   const w = frameWindow(path);
-  const r = own.call(w, K) ? w[K] : null;
+  const r = mapGet.call(registries, w);
   if (!r || r.token !== token || r.doc !== w.document) fail('The page has changed since it was read.');
   return r;
 }
@@ -64,8 +74,9 @@ function collection(o) {
   if (!els) fail('The page has changed since it was read.');
   return els;
 }
-// Inputs of one form mostly follow each other: its action is read once.
-let actionForm = null, formAction = null;
+// Per call: inputs of one form mostly follow each other, so its action is
+// read once; most elements share one window to make events with.
+let actionForm, formAction, eventDocument, EventOfDocument, rowsOut;
 function props(el) {
   try {
     const form = el.form;
@@ -79,14 +90,6 @@ function props(el) {
             form ? '1' : '0', action === null ? '' : String(action),
             vcard === null ? '0' : '1', vcard === null ? '' : String(vcard)];
   } catch (e) { return [message(e)]; }
-}
-// Rows travel as one text, each as its field count and "|", then each field
-// as its length in UTF-16 units, ":" and the text: page text needs no escaping
-// and the reader on the other side does no parsing of its own.
-function pack(fields) {
-  let out = fields.length + '|';
-  for (let i = 0; i < fields.length; ++i) out += fields[i].length + ':' + fields[i];
-  return out;
 }
 function frameList(path, firstToken) {
   const n = frameWindow(path).length;
@@ -105,8 +108,6 @@ function rows(els) {
   for (let i = 0; i < els.length; ++i) out[i] = props(els[i]);
   return out;
 }
-// The events are made by the element's own window; most elements share one.
-let eventDocument = null, EventOfDocument = null;
 function write(el, value) {
   setValue.call(el, value);
   const d = el.ownerDocument;
@@ -118,12 +119,8 @@ function write(el, value) {
   dispatch.call(el, new EventOfDocument('change', {bubbles: true}));
 }
 // A new collection of the document's inputs with their rows, and its frames.
-// Rows of elements go apart from the reply, after a line break (a JSON text
-// has none of its own): they are the bulk of the answer, and the reader on the
-// other side takes that one shape faster than any JSON.
-let rowsOut = null;
 function readInputs(o, r) {
-  const els = Array.prototype.slice.call(byTag.call(r.doc, 'input'));
+  const els = slice.call(byTag.call(r.doc, 'input'));
   r.colls.push(els);
   rowsOut = rows(els);
   return [r.colls.length - 1, frameList(o.path, o.firstToken)];
@@ -159,18 +156,42 @@ const ops = {
   },
   click: function (o) { click.call(collection(o)[o.index]); return null; },
 };
-let wrote = 0;
-for (let i = 0; i < a.writes.length; ++i) wrote += writeGroup(a.writes[i]);
-for (let i = 0; i < a.releases.length; ++i) {
-  const r = a.releases[i];
-  try { registry(r[0], r[1]).colls[r[2]] = null; } catch (e) {}
-}
-let reply;
-try { reply = {wrote: wrote, ok: ops[a.op](a)}; }
-catch (e) { reply = {wrote: wrote, err: message(e)}; }
-const text = stringify(reply);
-return rowsOut === null ? text : text + '\n' + stringify(rowsOut);
+return function (a) {
+  actionForm = undefined;
+  formAction = null;
+  eventDocument = undefined;
+  EventOfDocument = undefined;
+  rowsOut = null;
+  let wrote = 0;
+  for (let i = 0; i < a.writes.length; ++i) wrote += writeGroup(a.writes[i]);
+  for (let i = 0; i < a.releases.length; ++i) {
+    const r = a.releases[i];
+    try { registry(r[0], r[1]).colls[r[2]] = null; } catch (e) {}
+  }
+  let reply;
+  try { reply = {wrote: wrote, ok: ops[a.op](a)}; }
+  catch (e) { reply = {wrote: wrote, err: message(e)}; }
+  const text = stringify(reply);
+  return rowsOut === null ? text : text + '\n' + stringify(rowsOut);
+};
 }))JS";
+
+// Installs the library under the key, unless a library is there already.
+QString InstallScript(const QString& keyJson) {
+  return QStringLiteral(
+             "(function () { 'use strict'; const K = %1;"
+             " if (Object.prototype.hasOwnProperty.call(window, K)) return true;"
+             " Object.defineProperty(window, K, {value: %2()}); return true; })()")
+      .arg(keyJson, QString::fromLatin1(kLibraryFactory));
+}
+
+// One call of the library; null when the document has none yet.
+QString CallScript(const QString& keyJson, const QString& argsJson) {
+  return QStringLiteral(
+             "(function () { const f = window[%1];"
+             " return typeof f === 'function' ? f(%2) : null; })()")
+      .arg(keyJson, argsJson);
+}
 
 QString JsonText(const QJsonValue& value) {
   const QJsonDocument document =
@@ -195,10 +216,22 @@ QString SecondsText(std::chrono::milliseconds timeout) {
 }  // namespace
 
 PageChannel::PageChannel(QWebEnginePage* page, std::chrono::milliseconds callTimeout)
-    : page_(page), callTimeout_(callTimeout), registryKey_(RandomKey()) {}
+    : page_(page), callTimeout_(callTimeout), registryKey_(RandomKey()) {
+  keyJson_ = JsonText(QJsonArray{registryKey_});
+  keyJson_ = keyJson_.sliced(1, keyJson_.size() - 2);  // the string alone
+  installScript_ = InstallScript(keyJson_);
+  if (page_.isNull()) return;
+  installer_.setName(registryKey_);
+  installer_.setInjectionPoint(QWebEngineScript::DocumentCreation);
+  installer_.setWorldId(QWebEngineScript::MainWorld);
+  installer_.setRunsOnSubFrames(false);
+  installer_.setSourceCode(installScript_);
+  page_->scripts().insert(installer_);
+}
 
 PageChannel::~PageChannel() {
   FlushQuietly();
+  if (!page_.isNull()) page_->scripts().remove(installer_);
 }
 
 QJsonArray PageChannel::PathJson(const std::vector<int>& path) {
@@ -262,16 +295,15 @@ QJsonValue PageChannel::Call(const QString& op, QJsonObject args, QString* rows)
   args.insert(QStringLiteral("op"), op);
   args.insert(QStringLiteral("writes"), writes_);
   args.insert(QStringLiteral("releases"), releases_);
-  static const QString library = QString::fromLatin1(kPageLibrary);
-  const QString script = library + QLatin1Char('(') + JsonText(QJsonArray{registryKey_}) +
-                         QStringLiteral("[0],") + JsonText(args) + QLatin1Char(')');
+  const QString script = CallScript(keyJson_, JsonText(args));
   const bool hadWrites = !writes_.isEmpty();
   writes_ = QJsonArray();
   releases_ = QJsonArray();
-  QVariant answer;
-  if (!Evaluate(script, 0, callTimeout_, answer))
-    throw Error(("The page did not answer within " + SecondsText(callTimeout_) + " seconds.")
-                    .toStdString());
+  QVariant answer = EvaluateOrThrow(script);
+  if (answer.isNull()) {  // a document that was running before we came
+    EvaluateOrThrow(installScript_);
+    answer = EvaluateOrThrow(script);
+  }
   const QString text = answer.toString();
   const qsizetype rowsStart = text.indexOf(QLatin1Char('\n'));
   const QJsonObject reply =
@@ -287,6 +319,14 @@ QJsonValue PageChannel::Call(const QString& op, QJsonObject args, QString* rows)
     throw Error(reply.value(QStringLiteral("err")).toString().toStdString());
   if (rows != nullptr) *rows = rowsStart < 0 ? QString() : text.sliced(rowsStart + 1);
   return reply.value(QStringLiteral("ok"));
+}
+
+QVariant PageChannel::EvaluateOrThrow(const QString& script) {
+  QVariant answer;
+  if (!Evaluate(script, QWebEngineScript::MainWorld, callTimeout_, answer))
+    throw Error(("The page did not answer within " + SecondsText(callTimeout_) + " seconds.")
+                    .toStdString());
+  return answer;
 }
 
 void PageChannel::ExpireAtNextTurn() {
@@ -348,6 +388,15 @@ int PageChannel::ReserveTokens(int count) {
   const int first = nextToken_;
   nextToken_ += count;
   return first;
+}
+
+void PageChannel::ConfirmTopAddress(const std::string& address) const {
+  ThrowIfGone();
+  const QUrl reported(QString::fromStdString(address));
+  const QUrl shown = page_->url();
+  if (reported.scheme() != shown.scheme() || reported.host() != shown.host() ||
+      reported.port() != shown.port())
+    throw Error("The page's address could not be confirmed.");
 }
 
 void PageChannel::EndRenderer() {

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QString>
 #include <QVariant>
+#include <QWebEngineScript>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -26,9 +27,9 @@ struct DocumentRef {
 
 // The synchronous line to one QWebEnginePage. Every page call runs in the
 // page's main world, so the browser's same-origin rule decides what a frame
-// may be read; elements that C++ holds live in a registry on the frame's
-// window under a random key. Writes wait in a queue and travel ahead of the
-// next call, so nothing of the page can run between them and that call.
+// may be read; the page library that serves the calls is installed in each
+// document once, under a random key, and keeps the elements that C++ holds. Writes wait in a queue
+// and travel ahead of the next call, so nothing of the page can run between them and that call.
 class PageChannel {
  public:
   PageChannel(QWebEnginePage* page, std::chrono::milliseconds callTimeout);
@@ -62,6 +63,11 @@ class PageChannel {
   // time-out; throws when the page or its renderer is gone.
   bool Evaluate(const QString& script, quint32 world, std::chrono::milliseconds timeout,
                 QVariant& result);
+  // Throws unless `address`, as the top document's script reported it, has
+  // the origin of the address the browser itself shows. Everything a page
+  // script answers could be forged by the page; this one the fill trusts to
+  // choose whose saved values go into the page.
+  void ConfirmTopAddress(const std::string& address) const;
   // Ends the page's render process: the only way to stop a script that
   // never returns. The page stays dead until it is reloaded.
   void EndRenderer();
@@ -70,6 +76,8 @@ class PageChannel {
 
  private:
   void ThrowIfGone() const;
+  // Evaluate in the main world with the call time-out; a time-out throws.
+  QVariant EvaluateOrThrow(const QString& script);
   // Grows the generation at the next turn of the event loop outside Evaluate.
   void ExpireAtNextTurn();
   void PostTurn();
@@ -79,7 +87,10 @@ class PageChannel {
   QPointer<QWebEnginePage> page_;
   std::chrono::milliseconds callTimeout_;
   QString registryKey_;
-  QJsonArray writes_;  // groups of writes to one collection, in order
+  QString keyJson_;             // the key as a JavaScript string literal
+  QString installScript_;       // makes the page library under the key
+  QWebEngineScript installer_;  // runs installScript_ in every new document
+  QJsonArray writes_;           // groups of writes to one collection, in order
   DocumentRef groupDocument_;
   int groupCollection_ = 0;
   QJsonArray groupItems_;  // index, value, ... of the group still open

@@ -352,7 +352,9 @@ std::shared_ptr<WebEngineDocument> WebEngineDocument::BindTop(
   const QJsonArray answer = channel->Call(QStringLiteral("bind"), args, &rows).toArray();
   if (answer.size() != 4) throw Error("The page gave no document.");
   ref.token = answer.at(0).toInt();
-  auto document = std::make_shared<WebEngineDocument>(channel, std::move(ref), Text(answer.at(1)));
+  const std::string address = Text(answer.at(1));
+  channel->ConfirmTopAddress(address);
+  auto document = std::make_shared<WebEngineDocument>(channel, std::move(ref), address);
   document->KeepFrames(answer.at(3));
   document->unreadInputs_ = UnreadInputs{answer.at(2).toInt(), std::move(rows)};
   return document;
@@ -375,6 +377,7 @@ bool WebEngineDocument::Fresh(std::uint64_t generation) const {
 std::string WebEngineDocument::Url() {
   if (!Fresh(urlGeneration_)) {
     url_ = Text(channel_->Call(QStringLiteral("url"), RefJson()));
+    if (ref_.path.empty()) channel_->ConfirmTopAddress(url_);
     urlGeneration_ = channel_->Generation();
   }
   return url_;
