@@ -1,6 +1,6 @@
 #include "platform/html/WebEnginePage.h"
 
-#include <array>
+#include <QJsonDocument>
 #include <utility>
 #include <vector>
 
@@ -28,144 +28,41 @@ struct ElementRow {
   std::string vcard;
 };
 
-// Reads the rows the page sent: a JSON array of arrays of texts, as
-// JSON.stringify writes it. Anything else throws, for the page may have
-// tampered with the writer.
-class RowsReader {
- public:
-  explicit RowsReader(QStringView text) : text_(text) {}
-
-  std::vector<ElementRow> Rows() {
-    std::vector<ElementRow> rows;
-    Expect(u'[');
-    while (!Take(u']')) {
-      if (!rows.empty()) Expect(u',');
-      rows.push_back(Row());
-    }
-    if (position_ != text_.size()) Garbled();
-    return rows;
-  }
-
- private:
-  ElementRow Row() {
-    std::array<std::string, 8> fields;
-    size_t count = 0;
-    Expect(u'[');
-    while (!Take(u']')) {
-      if (count > 0) Expect(u',');
-      std::string text = Text();
-      if (count < fields.size()) fields[count] = std::move(text);
-      ++count;
-    }
-    ElementRow row;
-    if (count != fields.size()) {
-      row.error = count == 0 || fields[0].empty() ? "The element cannot be read." : fields[0];
-      return row;
-    }
-    row.type = std::move(fields[0]);
-    row.id = std::move(fields[1]);
-    row.name = std::move(fields[2]);
-    row.value = std::move(fields[3]);
-    row.inForm = fields[4] == "1";
-    row.action = std::move(fields[5]);
-    row.hasVCard = fields[6] == "1";
-    row.vcard = std::move(fields[7]);
+// One row as the page sent it: eight texts, or one text saying why the
+// element could not be read.
+ElementRow RowOf(const QJsonArray& fields) {
+  ElementRow row;
+  if (fields.size() != 8) {
+    const std::string error = fields.isEmpty() ? std::string() : Text(fields.at(0));
+    row.error = error.empty() ? "The element cannot be read." : error;
     return row;
   }
+  row.type = Text(fields.at(0));
+  row.id = Text(fields.at(1));
+  row.name = Text(fields.at(2));
+  row.value = Text(fields.at(3));
+  row.inForm = fields.at(4).toString() == QLatin1String("1");
+  row.action = Text(fields.at(5));
+  row.hasVCard = fields.at(6).toString() == QLatin1String("1");
+  row.vcard = Text(fields.at(7));
+  return row;
+}
 
-  std::string Text() {
-    Expect(u'"');
-    const qsizetype start = position_;
-    bool plain = true;
-    for (;; ++position_) {
-      if (position_ >= text_.size()) Garbled();
-      const char16_t unit = text_[position_].unicode();
-      if (unit == u'"') break;
-      if (unit == u'\\') {
-        plain = false;
-        ++position_;
-      } else if (unit >= 0x80) {
-        plain = false;
-      }
-    }
-    const QStringView raw = text_.sliced(start, position_ - start);
-    ++position_;
-    if (!plain) return Unescaped(raw).toStdString();
-    std::string ascii(static_cast<size_t>(raw.size()), '\0');
-    for (qsizetype i = 0; i < raw.size(); ++i)
-      ascii[static_cast<size_t>(i)] = static_cast<char>(raw[i].unicode());
-    return ascii;
-  }
-
-  QString Unescaped(QStringView raw) {
-    QString text;
-    text.reserve(raw.size());
-    for (qsizetype i = 0; i < raw.size(); ++i) {
-      if (raw[i] != u'\\') {
-        text += raw[i];
-        continue;
-      }
-      if (++i >= raw.size()) Garbled();
-      switch (raw[i].unicode()) {
-        case u'"':
-          text += u'"';
-          break;
-        case u'\\':
-          text += u'\\';
-          break;
-        case u'/':
-          text += u'/';
-          break;
-        case u'b':
-          text += u'\b';
-          break;
-        case u'f':
-          text += u'\f';
-          break;
-        case u'n':
-          text += u'\n';
-          break;
-        case u'r':
-          text += u'\r';
-          break;
-        case u't':
-          text += u'\t';
-          break;
-        case u'u':
-          text += QChar(HexUnit(raw, i + 1));
-          i += 4;
-          break;
-        default:
-          Garbled();
-      }
-    }
-    return text;
-  }
-
-  static char16_t HexUnit(QStringView raw, qsizetype start) {
-    if (start + 4 > raw.size()) Garbled();
-    bool ok = false;
-    const uint unit = raw.sliced(start, 4).toUInt(&ok, 16);
-    if (!ok) Garbled();
-    return static_cast<char16_t>(unit);
-  }
-
-  void Expect(char16_t unit) {
-    if (!Take(unit)) Garbled();
-  }
-  bool Take(char16_t unit) {
-    if (position_ >= text_.size() || text_[position_] != unit) return false;
-    ++position_;
-    return true;
-  }
-  [[noreturn]] static void Garbled() { throw Error("The page gave a garbled list of inputs."); }
-
-  QStringView text_;
-  qsizetype position_ = 0;
-};
-
+// The rows the page sent, a JSON array of arrays of texts. Anything else
+// throws: the page may have tampered with the writer.
 std::vector<ElementRow> ParseRows(const QString& text) {
-  return RowsReader(text).Rows();
+  QJsonParseError error{};
+  const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
+  if (error.error != QJsonParseError::NoError || !document.isArray())
+    throw Error("The page gave a garbled list of inputs.");
+  std::vector<ElementRow> rows;
+  const QJsonArray array = document.array();
+  rows.reserve(static_cast<size_t>(array.size()));
+  for (const QJsonValue& item : array) {
+    if (!item.isArray()) throw Error("The page gave a garbled list of inputs.");
+    rows.push_back(RowOf(item.toArray()));
+  }
+  return rows;
 }
 
 std::vector<FrameEntry> ParseFrames(const QJsonValue& answer) {
