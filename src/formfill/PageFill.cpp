@@ -33,8 +33,9 @@ pugi::xml_node Hold(pugi::xml_document& holder, pugi::xml_node record) {
 }
 
 // The site's input records by id and by name, the first of each key in
-// document order, as the lookups by id and by name find them. A page of n
-// inputs then costs n lookups instead of n scans over the site's records.
+// document order, as ./inbox[@id=...] and ./inbox[@name=...] find them.
+// Built once per fill, a page of n inputs costs n lookups instead of n scans
+// over the site's records.
 class InputRecordIndex {
  public:
   explicit InputRecordIndex(pugi::xml_node site) {
@@ -61,44 +62,40 @@ class InputRecordIndex {
   Map byName_;
 };
 
-// The four tries of FindInputRecord over any lookup by id and by name.
-template <class ById, class ByName>
-pugi::xml_node FindRecord(html::InputElement& element, const ById& byId, const ByName& byName) {
+// The four tries of FindInputRecord.
+pugi::xml_node FindRecord(html::InputElement& element, const InputRecordIndex& records) {
   const std::string action = FormActionOf(element);
   const std::string id = element.Id();
   const std::string name = element.Name();
   pugi::xml_node record;
-  if (!id.empty()) record = byId(id + action);
-  if (!record && !name.empty()) record = byName(name + action);
+  if (!id.empty()) record = records.ById(id + action);
+  if (!record && !name.empty()) record = records.ByName(name + action);
   if (!action.empty()) {
-    if (!record && !id.empty()) record = byId(id);
-    if (!record && !name.empty()) record = byName(name);
+    if (!record && !id.empty()) record = records.ById(id);
+    if (!record && !name.empty()) record = records.ByName(name);
   }
   return record;
 }
 
-// PutSavedValue with the record found by `findRecord`.
-template <class FindRecordOf>
+// Writes the record's value into the element; nothing without a record.
 void PutValueOfRecord(const std::shared_ptr<html::InputElement>& element,
-                      const FindRecordOf& findRecord) {
+                      const InputRecordIndex& records) {
   SkipOnError([&] {
     if (!element) throw Error("No element.");
-    const pugi::xml_node record = findRecord(*element);
+    const pugi::xml_node record = FindRecord(*element, records);
     if (!record) return;
     const std::string current = element->Value();
     element->SetValue(settings::GetAttr(record, "value", AttrValue::Text(current)).ToText());
   });
 }
 
+// PutSavedValue over the whole page, with the site's records indexed once.
 void PutSavedValues(html::Document& document, pugi::xml_node site) {
-  const InputRecordIndex index(site);
-  const auto byId = [&index](std::string_view id) { return index.ById(id); };
-  const auto byName = [&index](std::string_view name) { return index.ByName(name); };
-  ForEachPageInput(
-      document, site, [&](const std::shared_ptr<html::InputElement>& element, pugi::xml_node) {
-        PutValueOfRecord(element,
-                         [&](html::InputElement& e) { return FindRecord(e, byId, byName); });
-      });
+  const InputRecordIndex records(site);
+  ForEachPageInput(document, site,
+                   [&records](const std::shared_ptr<html::InputElement>& element, pugi::xml_node) {
+                     PutValueOfRecord(element, records);
+                   });
 }
 
 }  // namespace
@@ -124,16 +121,11 @@ void FillPage(const std::shared_ptr<html::Document>& document, bool automatic) {
 }
 
 pugi::xml_node FindInputRecord(html::InputElement& element, pugi::xml_node site) {
-  const auto byId = [site](std::string_view id) { return settings::InputRecordById(site, id); };
-  const auto byName = [site](std::string_view name) {
-    return settings::InputRecordByName(site, name);
-  };
-  const pugi::xml_node record = FindRecord(element, byId, byName);
-  return site ? record : pugi::xml_node();
+  return FindRecord(element, InputRecordIndex(site));
 }
 
 void PutSavedValue(const std::shared_ptr<html::InputElement>& element, pugi::xml_node site) {
-  PutValueOfRecord(element, [site](html::InputElement& e) { return FindInputRecord(e, site); });
+  PutValueOfRecord(element, InputRecordIndex(site));
 }
 
 }  // namespace korvane::formfill
