@@ -22,9 +22,14 @@ fs_calls+='|\b(fopen|std::ofstream|std::ifstream|std::filesystem|::open|::stat|l
 if found=$(grep -rnE "$fs_calls" "${logic[@]}"); then
   report "direct file-system access in the logic layer" "$found"
 fi
-if found=$(grep -rnE '\b(remove_child|append_child|prepend_child|insert_child_(before|after))\b' src \
-    --include='*.cpp' --include='*.h' | grep -v '^src/settings/'); then
-  report "settings elements added or removed outside src/settings" "$found"
+# The site index and the record handles rely on knowing every change that
+# adds, moves or removes nodes, or changes attributes, of the settings
+# document: outside src/settings/ such changes go through its functions.
+pugi_mutations='\b(append|prepend)_(child|copy|move|attribute|buffer)\b|\binsert_(child|copy|move|attribute)_(before|after)\b'
+pugi_mutations+='|\bremove_(child|children|attribute|attributes)\b|\bset_(name|value)\s*\('
+pugi_mutations+='|\bload_(buffer|buffer_inplace|buffer_inplace_own|string|file)\b|SettingsDoc->reset\b'
+if found=$(grep -rnE "$pugi_mutations" src --include='*.cpp' --include='*.h' | grep -v '^src/settings/'); then
+  report "settings document changed outside src/settings" "$found"
 fi
 
 if ((status == 0)); then echo "layer check: passed"; fi

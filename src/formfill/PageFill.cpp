@@ -29,7 +29,7 @@ bool CommonFieldsWanted(bool automatic) {
 // reload the settings document; the fill reads its own copies so that no node
 // it holds can go stale under it.
 pugi::xml_node Hold(pugi::xml_document& holder, pugi::xml_node record) {
-  return record ? holder.append_copy(record) : pugi::xml_node();
+  return settings::AppendCopy(holder, record);
 }
 
 // The site's input records by id and by name, the first of each key in

@@ -37,7 +37,10 @@ const StoredOption* FindStoredOption(int index) {
 
 AttrValue TKorvaneOptions::GetOption(int index) {
   ReloadIfChanged();
-  if (index == kBarPage) return AttrValue::Text(WithBackslash(InstallDir) + kBarPageSuffix);
+  // Without an installation folder there is no bar page: never a path at the
+  // root of the file system.
+  if (index == kBarPage)
+    return AttrValue::Text(InstallDir.empty() ? "" : WithBackslash(InstallDir) + kBarPageSuffix);
   // The bar keeps its fixed height whatever the file says.
   if (index == kBarHeight) return AttrValue::Number(26);
   const StoredOption* option = FindStoredOption(index);

@@ -6,6 +6,7 @@ namespace korvane::settings {
 namespace {
 
 unsigned sitesGeneration = 0;
+unsigned nodesGeneration = 0;
 
 // Fixed selections are compiled once, on first use. Values that come from
 // pages or users are bound as variables or compared directly, never spliced
@@ -46,20 +47,21 @@ unsigned SaveFlags() {
   return pugi::format_raw | pugi::format_no_declaration;
 }
 
-bool ParseDocument(pugi::xml_document& doc, std::string bytes) {
-  NoteSitesChanged();
+pugi::xml_parse_result ParseDocument(pugi::xml_document& doc, const std::string& bytes) {
+  NoteNodesFreed();
   pugi::xml_parse_result result =
       doc.load_buffer(bytes.data(), bytes.size(), ParseFlags(), pugi::encoding_auto);
   if (!result) doc.reset();
-  return static_cast<bool>(result);
+  return result;
 }
 
-bool ParseDocumentOwning(pugi::xml_document& doc, void* buffer, std::size_t size) {
-  NoteSitesChanged();
+pugi::xml_parse_result ParseDocumentOwning(pugi::xml_document& doc, void* buffer,
+                                           std::size_t size) {
+  NoteNodesFreed();
   pugi::xml_parse_result result =
       doc.load_buffer_inplace_own(buffer, size, ParseFlags(), pugi::encoding_auto);
   if (!result) doc.reset();
-  return static_cast<bool>(result);
+  return result;
 }
 
 void SetDefaultStructure(pugi::xml_document& doc) {
@@ -143,11 +145,17 @@ pugi::xml_node AppendElement(pugi::xml_node parent, const char* name) {
   return parent.append_child(name);
 }
 
+pugi::xml_node AppendCopy(pugi::xml_node parent, pugi::xml_node element) {
+  if (!element) return {};
+  NoteSitesChanged();
+  return parent.append_copy(element);
+}
+
 void RemoveElement(pugi::xml_node element) {
   if (!element) return;
-  if (std::strcmp(element.name(), "site") == 0 || std::strcmp(element.name(), "sites") == 0) {
-    NoteSitesChanged();
-  }
+  // Whatever is removed may hold site records (the root does), and handles
+  // to anything inside it are gone with it.
+  NoteNodesFreed();
   element.parent().remove_child(element);
 }
 
@@ -156,6 +164,15 @@ unsigned SitesGeneration() {
 }
 
 void NoteSitesChanged() {
+  ++sitesGeneration;
+}
+
+unsigned NodesGeneration() {
+  return nodesGeneration;
+}
+
+void NoteNodesFreed() {
+  ++nodesGeneration;
   ++sitesGeneration;
 }
 

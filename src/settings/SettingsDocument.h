@@ -18,12 +18,12 @@ inline constexpr const char* kDefaultStructure = "<korvane><sites/><options/></k
 unsigned ParseFlags();
 unsigned SaveFlags();
 
-// Replaces the whole content of `doc` with `bytes` (which it takes over).
-// Returns false when the bytes are not well-formed; the document is then empty.
-bool ParseDocument(pugi::xml_document& doc, std::string bytes);
+// Replaces the whole content of `doc` with `bytes`. Answers pugixml's result:
+// when the bytes are not well-formed the document is empty.
+pugi::xml_parse_result ParseDocument(pugi::xml_document& doc, const std::string& bytes);
 // The same for a block from pugi's allocation function, which the document
 // takes over (no copy of a large file).
-bool ParseDocumentOwning(pugi::xml_document& doc, void* buffer, std::size_t size);
+pugi::xml_parse_result ParseDocumentOwning(pugi::xml_document& doc, void* buffer, std::size_t size);
 // Replaces the whole content with the default structure.
 void SetDefaultStructure(pugi::xml_document& doc);
 // The serialised document, as the file holds it.
@@ -48,6 +48,10 @@ pugi::xml_node AutolinkNode(pugi::xml_node site);  // ./autolink
 
 // Adds an element named `name` as the last child of `parent`.
 pugi::xml_node AppendElement(pugi::xml_node parent, const char* name);
+// A copy of `element` (with everything inside it) as the last child of
+// `parent`, or an empty node when `element` is empty. Work that spans page
+// calls or dialogs reads such copies, kept in a document of its own.
+pugi::xml_node AppendCopy(pugi::xml_node parent, pugi::xml_node element);
 // Removes the element and everything inside it.
 void RemoveElement(pugi::xml_node element);
 
@@ -55,5 +59,9 @@ void RemoveElement(pugi::xml_node element);
 // site attribute set); the site index rebuilds when it changes.
 unsigned SitesGeneration();
 void NoteSitesChanged();
+// Counts changes that may free nodes (a load, a removal): a handle taken
+// before such a change no longer points into the document.
+unsigned NodesGeneration();
+void NoteNodesFreed();
 
 }  // namespace korvane::settings

@@ -1,5 +1,8 @@
 #include "settings/SettingsFile.h"
 
+#include <exception>
+#include <vector>
+
 #include "platform/Error.h"
 #include "platform/registry/Registry.h"
 #include "platform/ui/Dialogs.h"
@@ -16,10 +19,35 @@ std::unique_ptr<TKorvaneOptions> Options;
 
 namespace {
 
-// Set when an unreadable settings file could not be moved aside: saving would
-// overwrite the only copy of the user's data, so every save refuses until a
-// later load finds a usable file again.
+// Set while saving would destroy something: the last load could not read
+// the file, or an unreadable file could not be moved aside. Every save
+// refuses with this text until a later load succeeds.
 std::string saveRefusal;
+
+// Boxes asked for while the settings lock is held, shown once it has ended.
+struct PendingBox {
+  bool warning = false;
+  std::string text;
+};
+std::vector<PendingBox> pendingBoxes;
+int lockDepth = 0;
+
+void Tell(bool warning, const std::string& text) {
+  if (lockDepth > 0) {
+    pendingBoxes.push_back({warning, text});
+    return;
+  }
+  if (warning)
+    ui::CurrentDialogs().Message("Error", text, ui::Icon::Warning);
+  else
+    ui::ShowMessage(text);
+}
+
+void ShowPendingBoxes() {
+  std::vector<PendingBox> boxes = std::move(pendingBoxes);
+  pendingBoxes.clear();
+  for (const PendingBox& box : boxes) Tell(box.warning, box.text);
+}
 
 std::string ReadInstallDir() {
   registry::Key key;
@@ -38,20 +66,35 @@ std::string FindSettingsPath() {
   return WithBackslash(appData) + kSettingsSuffix;
 }
 
-// Replaces the document's content with the file's; false when the file cannot
-// be read or is not well-formed. The old content goes first, so a reload never
-// holds two documents at once.
-bool LoadFile(const std::string& path) {
-  SettingsDoc->reset();
+// What reading the settings file came to.
+struct LoadOutcome {
+  enum Kind { Loaded, NotSettings, Unreadable } kind = Loaded;
+  std::string reason;  // why, for NotSettings and Unreadable
+};
+
+// Reads and parses the file beside the document; only a file that is a
+// settings document replaces the document's content. Reading failures
+// (permission, I/O, resources) leave the document alone.
+LoadOutcome LoadFile(const std::string& path) {
   shell::RawBuffer buffer;
   try {
     buffer = shell::ReadFileInto(path, pugi::get_memory_allocation_function(),
                                  pugi::get_memory_deallocation_function());
-  } catch (const Error&) {
-    NoteSitesChanged();
-    return false;
+  } catch (const Error& failure) {
+    return {LoadOutcome::Unreadable, failure.what()};
   }
-  return ParseDocumentOwning(*SettingsDoc, buffer.data, buffer.size);
+  pugi::xml_document fresh;
+  const pugi::xml_parse_result result = ParseDocumentOwning(fresh, buffer.data, buffer.size);
+  if (result.status == pugi::status_out_of_memory || result.status == pugi::status_internal_error)
+    return {LoadOutcome::Unreadable, "Cannot read " + path + ": " + result.description()};
+  if (!result) {
+    return {LoadOutcome::NotSettings,
+            std::string(result.description()) + " at byte " + std::to_string(result.offset)};
+  }
+  if (!SitesNode(fresh)) return {LoadOutcome::NotSettings, "No /korvane/sites element"};
+  *SettingsDoc = std::move(fresh);
+  NoteNodesFreed();
+  return {};
 }
 
 // Moves an unreadable settings file to the first free name iek<n>.tmp in its
@@ -64,7 +107,7 @@ void SetAsideUnreadableFile() {
     std::string error;
     switch (shell::RenameNoReplace(SettingsPath, backup, &error)) {
       case shell::RenameResult::Done:
-        ui::ShowMessage("Original files saved as " + backup);
+        Tell(false, "Original files saved as " + backup);
         return;
       case shell::RenameResult::TargetExists:
         continue;
@@ -81,7 +124,49 @@ void SetAsideUnreadableFile() {
   ShowError(saveRefusal);
 }
 
+// The file is there but could not be read: nothing is moved or written.
+void KeepUnreadableFile(const std::string& reason) {
+  saveRefusal = "Settings file " + SettingsPath + " could not be read (" + reason +
+                "). It is left as it is, and settings are not saved until it can be read.";
+  ShowError(saveRefusal);
+  if (!SitesNode(*SettingsDoc)) SetDefaultStructure(*SettingsDoc);
+}
+
+// A file that is no settings document: set aside and replaced by the default.
+void ReplaceUnusableFile(bool fileExists, const std::string& reason) {
+  SetDefaultStructure(*SettingsDoc);
+  if (fileExists) {
+    ShowError("Settings file " + SettingsPath + " corrupted. Using standard structure instead.\n(" +
+              reason + ".)");
+    SetAsideUnreadableFile();
+  }
+  if (saveRefusal.empty()) {
+    try {
+      SaveSettings();
+    } catch (...) {
+      BindOptions();
+      throw;
+    }
+  }
+}
+
 }  // namespace
+
+std::string LockPathOf(const std::string& settingsPath) {
+  return settingsPath + ".lock";
+}
+
+SettingsLock::SettingsLock() {
+  if (!SettingsPath.empty()) lock_.emplace(LockPathOf(SettingsPath));
+  ++lockDepth;
+}
+
+SettingsLock::~SettingsLock() {
+  lock_.reset();
+  if (--lockDepth > 0) return;
+  // Never a box while an error unwinds: those wait for the next lock's end.
+  if (std::uncaught_exceptions() == 0) ShowPendingBoxes();
+}
 
 void SettingsStartup() {
   if (!SettingsDoc) SettingsDoc = std::make_unique<pugi::xml_document>();
@@ -96,11 +181,14 @@ void SettingsStartup() {
     SettingsPath.clear();
   }
   try {
+    SettingsLock lock;
+    if (!SettingsPath.empty()) shell::RemoveStaleTempFiles(SettingsPath);
     LoadSettings();
   } catch (...) {
     // A failing first save is not the user's concern yet: the next save that
     // the user asks for reports it.
   }
+  if (!SitesNode(*SettingsDoc)) SetDefaultStructure(*SettingsDoc);
   BindOptions();
 }
 
@@ -111,30 +199,20 @@ void SettingsShutdown() {
   InstallDir.clear();
   SettingsAge = {};
   saveRefusal.clear();
-  NoteSitesChanged();
+  NoteNodesFreed();
 }
 
 void LoadSettings() {
-  saveRefusal.clear();
-  shell::FileAge age = shell::GetFileAge(SettingsPath);
-  if (age.exists) {
-    SettingsAge = age;
-    LoadFile(SettingsPath);
-  }
-  if (!SitesNode(*SettingsDoc)) {
-    SetDefaultStructure(*SettingsDoc);
-    if (age.exists) {
-      ShowError("Settings file " + SettingsPath + " corrupted. Using standard structure instead.");
-      SetAsideUnreadableFile();
-    }
-    if (saveRefusal.empty()) {
-      try {
-        SaveSettings();
-      } catch (...) {
-        BindOptions();
-        throw;
-      }
-    }
+  SettingsLock lock;
+  const shell::FileAge age = shell::GetFileAge(SettingsPath);
+  SettingsAge = age;
+  LoadOutcome outcome{LoadOutcome::NotSettings, "No file"};
+  if (age.exists) outcome = LoadFile(SettingsPath);
+  if (outcome.kind == LoadOutcome::Unreadable) {
+    KeepUnreadableFile(outcome.reason);
+  } else {
+    saveRefusal.clear();
+    if (outcome.kind == LoadOutcome::NotSettings) ReplaceUnusableFile(age.exists, outcome.reason);
   }
   BindOptions();
 }
@@ -148,16 +226,27 @@ void BindOptions() {
 
 void SaveSettings() {
   if (SettingsPath.empty()) return;
+  SettingsLock lock;
   if (!saveRefusal.empty()) throw Error(saveRefusal);
+  const shell::FileAge onDisk = shell::GetFileAge(SettingsPath);
+  if (onDisk.exists && onDisk != SettingsAge) {
+    throw Error("Settings file " + SettingsPath +
+                " was changed by another program since it was read. Your changes were not "
+                "saved, so that the other program's are not lost.");
+  }
+  shell::RemoveStaleTempFiles(SettingsPath);
   shell::AtomicReplace(SettingsPath, SerializeDocument(*SettingsDoc));
+  // Our own save is no change to reload: the next age check finds this age.
+  SettingsAge = shell::GetFileAge(SettingsPath);
 }
 
 void ReloadIfChanged() {
+  SettingsLock lock;
   if (shell::GetFileAge(SettingsPath) != SettingsAge) LoadSettings();
 }
 
 void ShowError(const std::string& text) {
-  ui::CurrentDialogs().Message("Error", text, ui::Icon::Warning);
+  Tell(true, text);
 }
 
 std::string WithBackslash(const std::string& path) {

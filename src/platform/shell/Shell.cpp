@@ -1,11 +1,13 @@
 #include "platform/shell/Shell.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -43,6 +45,17 @@ bool MakeFolders(const std::string& folder, mode_t mode, std::string* error) {
     if (error != nullptr) *error = folder + " is not a folder";
     return false;
   }
+  return true;
+}
+
+// Temporary files of a save: the file's name, kTempInfix, then mkostemp's six
+// letters or digits. The infix keeps a user's own "sites.xml.backup" safe.
+constexpr std::string_view kTempInfix = ".saving-";
+
+bool IsTempNameOf(std::string_view name, std::string_view prefix) {
+  if (name.size() != prefix.size() + 6 || !name.starts_with(prefix)) return false;
+  for (char c : name.substr(prefix.size()))
+    if (!std::isalnum(static_cast<unsigned char>(c))) return false;
   return true;
 }
 
@@ -200,7 +213,47 @@ std::string FolderOf(const std::string& path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-void AtomicReplace(const std::string& path, std::string_view content) {
+bool MakeFolderPath(const std::string& folder) {
+  return MakeFolders(StripTrailingSeparators(folder), 0700, nullptr);
+}
+
+std::string ResolveLinks(const std::string& path) {
+  std::string current = path;
+  // As many hops as the kernel allows before it calls a chain a loop.
+  for (int hop = 0; hop < 40; ++hop) {
+    struct stat info {};
+    if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return current;
+    std::string target(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 4096) + 1, '\0');
+    const ssize_t length = ::readlink(current.c_str(), target.data(), target.size());
+    if (length < 0 || static_cast<std::size_t>(length) >= target.size()) return current;
+    target.resize(static_cast<std::size_t>(length));
+    current = target.front() == kPathSeparator ? target : FolderOf(current) + target;
+  }
+  throw Error("Cannot write " + path + ": too many symbolic links");
+}
+
+int RemoveStaleTempFiles(const std::string& path) {
+  const std::string target = ResolveLinks(path);
+  const std::string folder = FolderOf(target);
+  const std::string prefix = target.substr(folder.size()) + std::string(kTempInfix);
+  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (dir == nullptr) return 0;
+  int removed = 0;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    if (!IsTempNameOf(name, prefix)) continue;
+    const std::string stale = folder + std::string(name);
+    struct stat info {};
+    if (::lstat(stale.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
+        ::unlink(stale.c_str()) == 0)
+      ++removed;
+  }
+  ::closedir(dir);
+  return removed;
+}
+
+void AtomicReplace(const std::string& linkPath, std::string_view content) {
+  const std::string path = ResolveLinks(linkPath);
   std::string folder = FolderOf(path);
   std::string folderError;
   if (!folder.empty() && !MakeFolders(StripTrailingSeparators(folder), 0700, &folderError)) {
@@ -208,7 +261,7 @@ void AtomicReplace(const std::string& path, std::string_view content) {
   }
   CheckWritable(path, folder.empty() ? "." : folder);
 
-  std::string tempPath = path + ".XXXXXX";
+  std::string tempPath = path + std::string(kTempInfix) + "XXXXXX";
   FileHandle temp(::mkostemp(tempPath.data(), O_CLOEXEC));
   if (temp.Get() < 0) throw Error("Cannot write " + path + ": " + ErrnoText(errno));
   try {

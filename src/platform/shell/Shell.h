@@ -58,7 +58,8 @@ RawBuffer ReadFileInto(const std::string& path, void* (*allocate)(std::size_t),
 
 // Writes `content` to `path` so that a reader sees either the old file or the
 // complete new one: a temporary file in the same folder is written, flushed and
-// synced, then renamed over `path`. Missing folders are created (mode 0700),
+// synced, then renamed over `path`. A symbolic link at `path` is kept: the
+// file it points to is the one replaced. Missing folders are created (mode 0700),
 // the file is given mode 0600. A target or folder without the owner's write
 // permission is refused, as is a folder standing where the file should be.
 // Throws korvane::Error with the reason; the old file is then left untouched.
@@ -66,5 +67,19 @@ void AtomicReplace(const std::string& path, std::string_view content);
 
 // The folder part of a path, with its trailing separator ("" when none).
 std::string FolderOf(const std::string& path);
+
+// Creates `folder` and its missing parents (mode 0700); false when it cannot.
+bool MakeFolderPath(const std::string& folder);
+
+// The file that `path` stands for: symbolic links of its last part followed
+// to their end (a dangling link gives the path it points to). Other paths
+// come back as they are.
+std::string ResolveLinks(const std::string& path);
+
+// Removes the temporary files that AtomicReplace of `path` leaves behind when
+// its process dies during a save (beside the file that `path` resolves to).
+// Only call it where no save of `path` can be running, under its lock.
+// Answers how many were removed.
+int RemoveStaleTempFiles(const std::string& path);
 
 }  // namespace korvane::shell

@@ -64,12 +64,12 @@ TEST_F(KorvaneOptionsTest, IndexesWithoutKeyIgnoreWrites) {
   EXPECT_EQ(Options->OptionsNode.first_attribute(), pugi::xml_attribute());
 }
 
+// Without an installation folder there is no bar page, never one at the root.
 TEST_F(KorvaneOptionsTest, BarPageLiesBelowTheInstallationFolder) {
   for (const char* folder : {"", "/opt/korvane", "/opt/korvane/"}) {
     if (*folder != '\0') RegisterInstallDir(folder);
     SettingsStartup();
-    std::string expected =
-        *folder == '\0' ? "/HTML/dororeraz.html" : "/opt/korvane/HTML/dororeraz.html";
+    std::string expected = *folder == '\0' ? "" : "/opt/korvane/HTML/dororeraz.html";
     EXPECT_EQ(Get(Opt::kBarPage), AttrValue::Text(expected)) << folder;
     SettingsShutdown();
   }

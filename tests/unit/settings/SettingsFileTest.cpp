@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 
@@ -9,6 +10,7 @@
 
 #include "platform/Error.h"
 #include "platform/registry/Registry.h"
+#include "platform/shell/FileLock.h"
 #include "settings/KorvaneOptions.h"
 #include "settings/SettingsDocument.h"
 #include "settings/SettingsFile.h"
@@ -53,20 +55,30 @@ TEST_F(SettingsFileTest, LoadsAnExistingFileAndLeavesItAlone) {
   EXPECT_THAT(Boxes(), IsEmpty());
 }
 
-// Every unreadable file is moved aside, never lost, and the user is told where.
+// Every file that is no settings document is moved aside, never lost, and
+// the user is told where it went and why it could not be used.
 TEST_F(SettingsFileTest, UnreadableFilesAreSetAsideAndReplaced) {
-  const char* unreadable[] = {"", "<korvane><sites>", "<other><sites/></other>",
-                              "<korvane><options/></korvane>", "\xff\xfe garbage"};
-  for (const char* text : unreadable) {
+  const struct {
+    const char* text;
+    const char* reason;
+  } unreadable[] = {
+      {"", "No document element found at byte 0"},
+      {"<korvane><sites>", "Start-end tags mismatch at byte 15"},
+      {"<other><sites/></other>", "No /korvane/sites element"},
+      {"<korvane><options/></korvane>", "No /korvane/sites element"},
+      {"\xff\xfe garbage", "No document element found at byte 15"},
+  };
+  for (const auto& [text, reason] : unreadable) {
     SCOPED_TRACE(text);
     fs::remove_all(Folder());
     dialogs.ClearShown();
     WriteSettings(text);
     SettingsStartup();
     const std::string backup = Folder() + "iek1.tmp";
-    EXPECT_THAT(Boxes(), ElementsAre("Error: Settings file " + env.SettingsFile() +
-                                         " corrupted. Using standard structure instead.",
-                                     "IE Korvane: Original files saved as " + backup));
+    EXPECT_THAT(Boxes(),
+                ElementsAre("Error: Settings file " + env.SettingsFile() +
+                                " corrupted. Using standard structure instead.\n(" + reason + ".)",
+                            "IE Korvane: Original files saved as " + backup));
     EXPECT_EQ(test::ReadTextFile(backup), text);
     EXPECT_EQ(ReadSettings(), kDefaultStructure);
     SettingsShutdown();
@@ -163,15 +175,14 @@ TEST_F(SettingsFileTest, FolderInPlaceOfTheFileMakesSavesFail) {
   EXPECT_TRUE(fs::is_directory(env.SettingsFile()));
 }
 
-TEST_F(SettingsFileTest, SaveLeavesTheNextAgeCheckToReloadOnce) {
+// A reload after our own save would throw away what was changed in memory
+// since, and free every node a caller holds.
+TEST_F(SettingsFileTest, OwnSaveIsNoChangeToReload) {
   SettingsStartup();
   SaveSettings();
-  SetAttr(Options->OptionsNode, "marker", AttrValue::Text("unsaved"));
-  Options->GetOption(TKorvaneOptions::kAutoload);  // reloads: the marker is gone
-  EXPECT_FALSE(Options->OptionsNode.attribute("marker"));
-  SetAttr(Options->OptionsNode, "marker", AttrValue::Text("unsaved"));
-  Options->GetOption(TKorvaneOptions::kAutoload);  // same age: no reload
-  EXPECT_TRUE(Options->OptionsNode.attribute("marker"));
+  const pugi::xml_node site = FindSite("added after the save", true, false);
+  Options->GetOption(TKorvaneOptions::kAutoload);
+  EXPECT_EQ(FindSite("added after the save", false, false), site);
 }
 
 // Another process's save is seen even within the same clock tick and size.
@@ -210,6 +221,129 @@ TEST_F(SettingsFileTest, ShutdownClearsTheProcessState) {
   EXPECT_EQ(Options, nullptr);
   EXPECT_EQ(SettingsPath, "");
   EXPECT_EQ(InstallDir, "");
+}
+
+// Makes every open(2) of this process fail with "Too many open files" while
+// it lives: a file that exists and cannot be read, even for root.
+class NoFreeDescriptors {
+ public:
+  NoFreeDescriptors() {
+    ::getrlimit(RLIMIT_NOFILE, &old_);
+    const int lowestFree = ::dup(0);
+    ::close(lowestFree);
+    rlimit tight = old_;
+    tight.rlim_cur = static_cast<rlim_t>(lowestFree);
+    ::setrlimit(RLIMIT_NOFILE, &tight);
+  }
+  ~NoFreeDescriptors() { ::setrlimit(RLIMIT_NOFILE, &old_); }
+
+ private:
+  rlimit old_{};
+};
+
+const char kSiteA[] = "<korvane><sites><site url=\"a\" host=\"a\"/></sites><options/></korvane>";
+const char kSiteB[] = "<korvane><sites><site url=\"b\" host=\"b\"/></sites><options/></korvane>";
+
+// A file that cannot be read is not a corrupt file: it is never moved or
+// overwritten, the document in memory stays, and saves wait for a good load.
+TEST_F(SettingsFileTest, FileThatCannotBeReadIsKeptAndNothingIsSaved) {
+  WriteSettings(kSiteA);
+  SettingsStartup();
+  shell::AtomicReplace(env.SettingsFile(), kSiteB);  // another program's save
+  {
+    NoFreeDescriptors exhausted;
+    ReloadIfChanged();
+  }
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_THAT(Boxes()[0], ::testing::HasSubstr("could not be read"));
+  EXPECT_THAT(Boxes()[0], ::testing::HasSubstr("Too many open files"));
+  EXPECT_TRUE(FindSite("a", false, false));  // memory as it was
+  EXPECT_THROW(SaveSettings(), Error);
+  EXPECT_EQ(ReadSettings(), kSiteB);
+  EXPECT_FALSE(fs::exists(Folder() + "iek1.tmp"));
+
+  LoadSettings();  // readable again
+  EXPECT_TRUE(FindSite("b", false, false));
+  EXPECT_NO_THROW(SaveSettings());
+}
+
+TEST_F(SettingsFileTest, FileThatCannotBeReadAtStartUpLeavesTheDefaultInMemoryOnly) {
+  WriteSettings(kSiteA);
+  {
+    NoFreeDescriptors exhausted;
+    SettingsStartup();
+  }
+  EXPECT_TRUE(SitesNode(*SettingsDoc));
+  EXPECT_TRUE(Options->OptionsNode);
+  EXPECT_THROW(SaveSettings(), Error);
+  EXPECT_EQ(ReadSettings(), kSiteA);
+  EXPECT_FALSE(fs::exists(Folder() + "iek1.tmp"));
+}
+
+// A writer that did not take the lock: its file is not overwritten silently.
+TEST_F(SettingsFileTest, SaveRefusesWhenAnotherProgramChangedTheFileSinceTheLoad) {
+  WriteSettings(kSiteA);
+  SettingsStartup();
+  FindSite("mine", true, false);
+  shell::AtomicReplace(env.SettingsFile(), kSiteB);
+  try {
+    SaveSettings();
+    FAIL() << "the other program's file was overwritten";
+  } catch (const Error& error) {
+    EXPECT_THAT(error.what(), ::testing::HasSubstr("changed by another program"));
+  }
+  EXPECT_EQ(ReadSettings(), kSiteB);
+}
+
+// Boxes wait until the lock is let go: another process must never wait for
+// the user of this one.
+TEST_F(SettingsFileTest, NoBoxIsShownWhileTheLockIsHeld) {
+  struct LockWatchingDialogs : ui::ScriptedDialogs {
+    std::vector<bool> lockHeld;
+    void Message(const std::string& caption, const std::string& text, ui::Icon icon) override {
+      lockHeld.push_back(shell::FileLock::HeldByThisProcess(LockPathOf(SettingsPath)));
+      ScriptedDialogs::Message(caption, text, icon);
+    }
+  } watching;
+  ui::InstallDialogs(&watching);
+  WriteSettings("<broken");
+  SettingsStartup();
+  EXPECT_THAT(watching.lockHeld, ElementsAre(false, false));
+  ui::InstallDialogs(&dialogs);
+}
+
+TEST_F(SettingsFileTest, SymbolicLinkIsSavedThroughAndKept) {
+  const std::string target = env.Root() + "/elsewhere/sites.xml";
+  test::WriteTextFile(target, kSiteA);
+  fs::create_directories(Folder());
+  fs::create_symlink(target, env.SettingsFile());
+  SettingsStartup();
+  FindSite("added", true, false);
+  SaveSettings();
+  EXPECT_TRUE(fs::is_symlink(env.SettingsFile()));
+  EXPECT_THAT(test::ReadTextFile(target), ::testing::HasSubstr("added"));
+  EXPECT_TRUE(FindSite("added", false, false));
+  Options->GetOption(TKorvaneOptions::kAutoload);  // our own save: no reload
+  EXPECT_TRUE(FindSite("added", false, false));
+}
+
+// A process killed during a save leaves its temp file, a whole copy with the
+// passwords in it; the next start and the next save remove such files.
+TEST_F(SettingsFileTest, StaleTempFilesAreRemovedAtStartUpAndBeforeEachSave) {
+  WriteSettings(kSiteA);
+  const std::string stale[] = {env.SettingsFile() + ".saving-a1B2c3",
+                               env.SettingsFile() + ".saving-ZZZZZZ"};
+  const std::string kept[] = {env.SettingsFile() + ".lock", env.SettingsFile() + ".backup",
+                              Folder() + "iek1.tmp", Folder() + "other.xml.saving-a1B2c3"};
+  for (const std::string& path : stale) test::WriteTextFile(path, kSiteA);
+  for (const std::string& path : kept) test::WriteTextFile(path, "keep");
+  SettingsStartup();
+  for (const std::string& path : stale) EXPECT_FALSE(fs::exists(path)) << path;
+  for (const std::string& path : kept) EXPECT_TRUE(fs::exists(path)) << path;
+
+  test::WriteTextFile(stale[0], kSiteA);
+  SaveSettings();
+  EXPECT_FALSE(fs::exists(stale[0]));
 }
 
 TEST(WithBackslash, AppendsOneSeparator) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "platform/Error.h"
+#include "settings/RecordHandle.h"
 #include "settings/SettingsDocument.h"
 #include "settings/SettingsFile.h"
 #include "settings/SiteLookup.h"
@@ -122,6 +124,27 @@ TEST_F(SiteLookupTest, GetAttrSetAttrRemoveAttr) {
   RemoveAttr(site, "never there");
   EXPECT_FALSE(site.attribute("n"));
   SetAttr(pugi::xml_node(), "x", AttrValue::Text("ignored"));  // no node: nothing happens
+}
+
+// Removing the root frees every site record: the index must not hand one out.
+TEST_F(SiteLookupTest, IndexForgetsRecordsThatWereRemovedWithTheirParent) {
+  Load("<site url=\"a\" host=\"a\"/>");
+  ASSERT_TRUE(FindSite("a", false, false));
+  RemoveElement(RootNode(*SettingsDoc));
+  EXPECT_FALSE(FindSite("a", false, false));
+}
+
+TEST_F(SiteLookupTest, SiteHandleFindsTheRecordAgainAfterAReloadOrFailsLoudly) {
+  Load("<site url=\"a\" host=\"a\" tag=\"first\"/><site url=\"b\" host=\"b\"/>");
+  const SiteHandle a(FindSite("a", false, false));
+  const SiteHandle b(FindSite("b", false, false));
+  const NodeHandle held(FindSite("a", false, false));
+  Load("<site url=\"a\" host=\"a\" tag=\"reloaded\"/>");
+  EXPECT_EQ(Tag(a.Get()), "reloaded");
+  EXPECT_THROW(b.Get(), Error);
+  EXPECT_THROW(held.Get(), Error);
+  RemoveElement(FindSite("a", false, false));
+  EXPECT_THROW(a.Get(), Error);
 }
 
 }  // namespace
