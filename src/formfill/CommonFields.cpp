@@ -108,6 +108,9 @@ void PutCommonField(const std::shared_ptr<html::InputElement>& element,
     const std::string name = AsciiUpper(element->Name());
     const std::string id = AsciiUpper(element->Id());
     const std::string type = AsciiUpper(element->Type());
+    if (type != "TEXT" && type != "PASSWORD") return;
+    // A page must not collect the user's data through inputs nobody sees.
+    if (!element->ShownAndEditable()) return;
     if (type == "TEXT") {
       const std::string value = element->Value();
       if (!value.empty()) return;
@@ -117,7 +120,7 @@ void PutCommonField(const std::shared_ptr<html::InputElement>& element,
       if (id.empty() && name.empty() && vcardName.empty()) return;
       const int row = ChooseCommonFieldRow(name, id, vcardName);
       if (row >= 0) PutFieldValue(*element, commonFields, kTable[row].key, value);
-    } else if (type == "PASSWORD") {
+    } else {
       const std::string value = element->Value();
       if (value.empty()) PutFieldValue(*element, commonFields, kTable[kPasswordRow].key, value);
     }

@@ -38,7 +38,8 @@ bool FitsMask(std::string_view identifier, std::string_view mask);
 int ChooseCommonFieldRow(std::string_view name, std::string_view id, std::string_view vcardName);
 
 // Puts the user's value of the chosen field into an empty text input, and the
-// Password value into an empty password input. Errors skip the element.
+// Password value into an empty password input, where a person can see the
+// input and type into it. Errors skip the element.
 void PutCommonField(const std::shared_ptr<html::InputElement>& element,
                     pugi::xml_node commonFields);
 

@@ -107,17 +107,22 @@ void FillPage(const std::shared_ptr<html::Document>& document, bool automatic) {
   if (site) {
     if (automatic && settings::GetAttr(site, "noauto", AttrValue::Truth(false)).ToTruth()) return;
     PutSavedValues(*document, site);
+    // The answer carries what the page's own script filled in reaction, so
+    // the common fields see those inputs as not empty.
+    document->Flush();
   }
   if (CommonFieldsWanted(automatic)) {
     const pugi::xml_node commonFields =
         Hold(held, settings::CommonFieldsNode(*settings::SettingsDoc));
     if (commonFields) ForEachPageInput(*document, commonFields, PutCommonField);
   }
-  if (!site) return;
-  RunCompletionScript(document,
-                      settings::GetAttr(site, "oncomplete", AttrValue::Text("")).ToText());
-  const pugi::xml_node autolink = settings::AutolinkNode(site);
-  if (autolink) AutoClick(*document, autolink);
+  if (site) {
+    RunCompletionScript(document,
+                        settings::GetAttr(site, "oncomplete", AttrValue::Text("")).ToText());
+    const pugi::xml_node autolink = settings::AutolinkNode(site);
+    if (autolink) AutoClick(*document, autolink);
+  }
+  document->Flush();
 }
 
 pugi::xml_node FindInputRecord(html::InputElement& element, pugi::xml_node site) {

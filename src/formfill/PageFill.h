@@ -13,7 +13,8 @@ namespace korvane::formfill {
 // on its auto-click element. `automatic` is true for a fill that was not asked
 // for by the user: it then honours the site's noauto flag and the
 // autoloadcommon option. Errors other than those of single elements and frames
-// end the fill; what was written stays written.
+// end the fill; what was written stays written. Ends with the document
+// flushed: writes that never reached the page are an error.
 void FillPage(const std::shared_ptr<html::Document>& document, bool automatic);
 
 // The input record of the element within the site record, or an empty node:

@@ -311,31 +311,60 @@ TEST_F(FormFillE2ETest, APageOfAnotherSiteNeverReceivesTheSavedValuesOfThisOne) 
   EXPECT_EQ(AllValues(), "B exact||||");
 }
 
-// Everything a page script answers can be forged by the page; here it claims
-// the address of another origin, which holds saved values.
-TEST_F(FormFillE2ETest, APageThatForgesTheAddressOfAnotherOriginGetsNothing) {
-  const pugi::xml_node siteA = Site(UrlOf("login.html"));
-  Add(siteA, "inbox", {{"id", "userlogin.asp"}, {"value", "A-user"}});
+// A page's script can replace what the main world answers (toJSON, getters,
+// prototypes); here it claims the address of a page that has saved values,
+// on its own origin and on another. The fill goes by the browser's address.
+TEST_F(FormFillE2ETest, APageThatForgesItsAddressGetsNothingOfThePageItNames) {
+  const pugi::xml_node login = Site(UrlOf("login.html"));
+  Add(login, "inbox", {{"id", "userlogin.asp"}, {"value", "secret-user"}});
+  Add(login, "inbox", {{"id", "passlogin.asp"}, {"value", "secret-pass"}});
   settings::SaveSettings();
-  Open("login.html", true);
-  driver_.Eval(
-      QStringLiteral("Object.prototype.toJSON = function () {"
-                     "  if (Array.isArray(this.ok) && typeof this.ok[1] === 'string') {"
-                     "    const forged = this.ok.slice(); forged[1] = %1;"
-                     "    return {wrote: this.wrote, ok: forged};"
-                     "  }"
-                     "  if (typeof this.ok === 'string') return {wrote: this.wrote, ok: %1};"
-                     "  return this;"
-                     "};")
-          .arg(Js(QString::fromStdString(UrlOf("login.html")))));
-  try {
-    FillPage(browser_->CurrentDocument(), false);
-    FAIL() << "the forged address was taken";
-  } catch (const Error& error) {
-    EXPECT_STREQ(error.what(), "The page's address could not be confirmed.");
+  for (bool secondOrigin : {false, true}) {
+    SCOPED_TRACE(secondOrigin ? "another origin" : "the same origin");
+    Open("hostile.html", secondOrigin);
+    driver_.Eval(
+        QStringLiteral("const forged = %1;"
+                       "Object.prototype.toJSON = function () {"
+                       "  if (Array.isArray(this.ok) && typeof this.ok[1] === 'string') {"
+                       "    const ok = this.ok.slice(); ok[1] = forged; return {...this, ok};"
+                       "  }"
+                       "  if (typeof this.ok === 'string') return {...this, ok: forged};"
+                       "  return this;"
+                       "};"
+                       "Object.defineProperty(document, 'URL', {get: () => forged});"
+                       "history.replaceState(null, '', location.pathname + '?x');")
+            .arg(Js(QString::fromStdString(UrlOf("login.html")))));
+    ASSERT_TRUE(driver_.WaitUntil("location.search === '?x'"));
+    std::string error;
+    try {
+      FillPage(browser_->CurrentDocument(), false);
+    } catch (const Error& failure) {
+      error = failure.what();
+    }
+    EXPECT_TRUE(error.empty() ||
+                error == "The page is still changing; try again once it has loaded.")
+        << error;
+    EXPECT_EQ(AllValues(), "||||");
   }
-  browser_->Flush();
-  EXPECT_EQ(Value("user"), "");
+}
+
+// Common fields go only where a person can see them and type: a page must
+// not collect the user's data through hidden, disabled or read-only inputs.
+TEST_F(FormFillE2ETest, CommonFieldsSkipInputsNobodyCanSeeOrEdit) {
+  CommonFields({{"name", "Alice"}, {"password", "common-secret"}, {"cardnumber", "4111"}});
+  ASSERT_EQ(Fill("hidden-inputs.html"), "");
+  EXPECT_EQ(Text("[...document.querySelectorAll('input')]"
+                 ".filter(e => e.value).map(e => e.id).join()"),
+            "visible-user,visible-pass,below-the-fold");
+}
+
+// Saved values are the user's own choice for the site: they fill hidden
+// inputs too.
+TEST_F(FormFillE2ETest, SavedValuesStillFillHiddenInputs) {
+  const pugi::xml_node site = Site(UrlOf("hidden-inputs.html"));
+  Add(site, "inbox", {{"id", "css-hidden"}, {"value", "saved"}});
+  ASSERT_EQ(Fill("hidden-inputs.html"), "");
+  EXPECT_EQ(Value("css-hidden"), "saved");
 }
 
 }  // namespace

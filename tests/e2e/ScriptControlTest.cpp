@@ -175,6 +175,17 @@ TEST_F(PageScriptTest, AfterARunawayScriptThePageIsDeadUntilReloaded) {
   EXPECT_EQ(browser_->CurrentDocument()->Inputs()->Item(0)->Id(), "user");
 }
 
+// Chromium may put pages of one site into one render process: stopping a
+// runaway script must not end the other page.
+TEST_F(PageScriptTest, ARunawayScriptEndsOnlyItsOwnPage) {
+  PageDriver other;
+  other.Load(FixtureServer::Instance().Url("login.html"));
+  other.Eval("document.getElementById('user').value = 'typed by hand'");
+  ASSERT_EQ(RunScript("for (;;) {}", 300ms), "Run: Script timed out after 0.3 seconds");
+  EXPECT_NE(other.Page()->renderProcessPid(), 0);
+  EXPECT_EQ(other.Text("document.getElementById('user').value"), "typed by hand");
+}
+
 // A document that no script engine can reach.
 class OtherDocument : public Document {
  public:
@@ -182,6 +193,7 @@ class OtherDocument : public Document {
   std::shared_ptr<korvane::html::InputCollection> Inputs() override { return nullptr; }
   std::shared_ptr<korvane::html::FrameCollection> Frames() override { return nullptr; }
   std::string Cookie() override { return ""; }
+  void Flush() override {}
 };
 
 TEST(ScriptFactoryTest, WithoutAPageDocumentTheScriptRunsWithoutAPageAndDocumentIsNull) {

@@ -176,7 +176,13 @@ TEST_F(WebEnginePageTest, NothingMeantForAPageReachesThePageThatReplacedIt) {
   ById(*inputs, "user")->SetValue("alice-secret");
   driver_.Load(FixtureServer::Instance().Url("register.html"));
 
-  browser_->Flush();
+  try {
+    browser_->Flush();
+    FAIL() << "writes that never reached the page passed for written";
+  } catch (const Error& error) {
+    EXPECT_STREQ(error.what(),
+                 "The page has changed since it was read; some values were not written.");
+  }
   EXPECT_EQ(driver_.Text("[...document.querySelectorAll('input')].map(e => e.value).join()"),
             ",,,,Norway,,,Create account");
   EXPECT_THROW(document->Inputs(), Error);
@@ -184,21 +190,24 @@ TEST_F(WebEnginePageTest, NothingMeantForAPageReachesThePageThatReplacedIt) {
   EXPECT_THROW(ById(*inputs, "user")->Click(), Error);
 }
 
-TEST_F(WebEnginePageTest, APageCannotForgeItsAddressAndAFailingElementFailsAlone) {
-  auto document = Open("login.html");
+// The page library lives in a world of its own: nothing the page's script
+// redefines changes what it reads.
+TEST_F(WebEnginePageTest, WhatThePageRedefinesChangesNothingWeRead) {
+  driver_.Load(FixtureServer::Instance().Url("login.html"));
   driver_.Eval(
       "Object.defineProperty(document, 'URL', {get: () => 'https://bank.example/'});"
       "Object.defineProperty(document.getElementById('pass'), 'value',"
-      "  {get() { throw new Error('no reading here'); }});");
-  EXPECT_EQ(document->Url(), url_.toString().toStdString());
+      "  {get() { throw new Error('no reading here'); }});"
+      "document.getElementById('user').value = 'typed';"
+      "Object.defineProperty(HTMLInputElement.prototype, 'type', {get: () => 'text'});"
+      "JSON.stringify = () => '{}'; Object.prototype.toJSON = () => ({});");
+  browser_ = std::make_unique<WebEngineBrowser>(driver_.Page());
+  auto document = browser_->CurrentDocument();
+  EXPECT_EQ(document->Url(), driver_.Page()->url().toString().toStdString());
   auto inputs = document->Inputs();
-  EXPECT_EQ(ById(*inputs, "user")->Type(), "text");
-  try {
-    inputs->Item(1)->Value();
-    FAIL() << "the failing read passed";
-  } catch (const Error& error) {
-    EXPECT_STREQ(error.what(), "Error: no reading here");
-  }
+  EXPECT_EQ(ById(*inputs, "user")->Value(), "typed");
+  EXPECT_EQ(ById(*inputs, "pass")->Type(), "password");
+  EXPECT_EQ(ById(*inputs, "pass")->Value(), "");
 }
 
 TEST_F(WebEnginePageTest, CookieIsTheTextThePageSees) {

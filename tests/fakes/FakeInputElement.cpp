@@ -47,6 +47,11 @@ std::string FakeInputElement::VCardName() {
   return *attributes_.vcardName;
 }
 
+bool FakeInputElement::ShownAndEditable() {
+  MaybeFail(Member::Shown);
+  return attributes_.shownAndEditable;
+}
+
 void FakeInputElement::SetValue(const std::string& value) {
   MaybeFail(Member::SetValue);
   attributes_.value = value;

@@ -22,13 +22,14 @@ struct InputAttributes {
   std::string value{};
   std::optional<std::string> formAction{};  // nullopt: the element is in no form
   std::optional<std::string> vcardName{};   // nullopt: the element declares none
+  bool shownAndEditable = true;             // false: hidden, disabled or read-only
 };
 
 // An INPUT element of the in-memory page. Records writes and clicks; any
 // member can be told to fail.
 class FakeInputElement : public html::InputElement {
  public:
-  enum class Member { Type, Id, Name, Value, Form, VCardName, SetValue, Click };
+  enum class Member { Type, Id, Name, Value, Form, VCardName, Shown, SetValue, Click };
   enum class Failure { KorvaneError, StdException };
 
   FakeInputElement(InputAttributes attributes, std::shared_ptr<EventLog> log);
@@ -39,6 +40,7 @@ class FakeInputElement : public html::InputElement {
   std::string Value() override;
   std::optional<std::string> FormAction() override;
   std::string VCardName() override;
+  bool ShownAndEditable() override;
   void SetValue(const std::string& value) override;
   void Click() override;
 

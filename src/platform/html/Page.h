@@ -23,6 +23,9 @@ class InputElement {
   virtual std::optional<std::string> FormAction() = 0;
   // The element's vCard name; throws when the element declares none.
   virtual std::string VCardName() = 0;
+  // Whether a person can see the element and type into it: not hidden,
+  // off the page, zero-sized, disabled or read-only.
+  virtual bool ShownAndEditable() = 0;
   // Later reads of Value() return the new text.
   virtual void SetValue(const std::string& value) = 0;
   virtual void Click() = 0;
@@ -56,6 +59,10 @@ class Document {
   virtual std::shared_ptr<FrameCollection> Frames() = 0;
   // The cookies visible to the document, as one text.
   virtual std::string Cookie() = 0;
+  // Applies the values written so far (they may wait to travel with the next
+  // call). Throws when writes could not reach the page: the page is gone or
+  // its document was replaced. An element that refused its value is no error.
+  virtual void Flush() = 0;
 };
 
 // The browser window that hosts the bar.

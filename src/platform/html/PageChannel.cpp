@@ -33,15 +33,17 @@ const char kLibraryFactory[] = R"JS((function () {
 'use strict';
 const own = Object.prototype.hasOwnProperty;
 const getAttr = Element.prototype.getAttribute;
+const matches = Element.prototype.matches;
+const rectOf = Element.prototype.getBoundingClientRect;
 const setValue = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;
+const getValue = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').get;
 const click = HTMLElement.prototype.click;
 const dispatch = EventTarget.prototype.dispatchEvent;
 const byTag = Document.prototype.getElementsByTagName;
 const slice = Array.prototype.slice;
 const stringify = JSON.stringify;
 const registries = new WeakMap();
-const mapGet = WeakMap.prototype.get;
-const mapSet = WeakMap.prototype.set;
+const live = [];  // the registries, to report what our writes changed
 function fail(text) { throw {korvane: text}; }
 function message(e) {
   if (e !== null && typeof e === 'object' && own.call(e, 'korvane')) return e.korvane;
@@ -58,25 +60,76 @@ function frameWindow(path) {
 function bind(path, token) {
   const w = frameWindow(path);
   const d = w.document;
-  const r = mapGet.call(registries, w);
+  const r = registries.get(w);
   if (r && r.doc === d) return r.token;
-  mapSet.call(registries, w, {doc: d, token: token, colls: []});
+  const fresh = {doc: d, token: token, colls: []};
+  registries.set(w, fresh);
+  live.push(fresh);
   return token;
 }
 function registry(path, token) {
   const w = frameWindow(path);
-  const r = mapGet.call(registries, w);
+  const r = registries.get(w);
   if (!r || r.token !== token || r.doc !== w.document) fail('The page has changed since it was read.');
   return r;
 }
 function collection(o) {
-  const els = registry(o.path, o.token).colls[o.cid];
-  if (!els) fail('The page has changed since it was read.');
-  return els;
+  const c = registry(o.path, o.token).colls[o.cid];
+  if (!c) fail('The page has changed since it was read.');
+  return c;
+}
+// Whether a person can see an element and type into it: enabled, writable,
+// at least 2 by 2 pixels, not hidden, not fully transparent, not placed
+// above or left of the page, not clipped away by an overflowing ancestor,
+// and in a frame that passes the same test. Per call, ancestors are
+// looked at once.
+let boxes;
+function intersect(a, b) {
+  if (!a) return b;
+  if (!b) return a;
+  return {left: Math.max(a.left, b.left), top: Math.max(a.top, b.top),
+          right: Math.min(a.right, b.right), bottom: Math.min(a.bottom, b.bottom)};
+}
+function large(r) { return r.right - r.left >= 2 && r.bottom - r.top >= 2; }
+// {hidden, clip} of an element, its clip in its window's coordinates.
+function box(el) {
+  let b = boxes.get(el);
+  if (b) return b;
+  const w = el.ownerDocument.defaultView;
+  const style = w.getComputedStyle(el);
+  const parent = el.parentElement;
+  const outer = parent ? box(parent) : frameBox(w);
+  let clip = outer.clip;
+  if (style.overflowX !== 'visible' || style.overflowY !== 'visible')
+    clip = intersect(clip, rectOf.call(el));
+  b = {hidden: outer.hidden || Number(style.opacity) === 0 || (clip !== null && !large(clip)),
+       clip: clip};
+  boxes.set(el, b);
+  return b;
+}
+// What a frame's element does to the window inside it.
+function frameBox(w) {
+  const frame = w.frameElement;
+  if (!frame) return {hidden: false, clip: null};
+  return {hidden: !shownBox(frame), clip: null};
+}
+function shownBox(el) {
+  const w = el.ownerDocument.defaultView;
+  if (!w) return false;
+  const r = rectOf.call(el);
+  if (!large(r) || r.right + w.scrollX <= 0 || r.bottom + w.scrollY <= 0) return false;
+  if (w.getComputedStyle(el).visibility !== 'visible') return false;
+  const b = box(el);
+  return !b.hidden && (b.clip === null || large(intersect(b.clip, r)));
+}
+function shown(el) {
+  try {
+    return !matches.call(el, ':disabled') && !el.readOnly && shownBox(el);
+  } catch (e) { return false; }
 }
 // Per call: inputs of one form mostly follow each other, so its action is
 // read once; most elements share one window to make events with.
-let actionForm, formAction, eventDocument, EventOfDocument, rowsOut;
+let actionForm, formAction, eventDocument, EventOfDocument, rowsOut, changed, lost;
 function props(el) {
   try {
     const form = el.form;
@@ -86,9 +139,10 @@ function props(el) {
       actionForm = form;
     }
     const action = formAction;
-    return [String(el.type), String(el.id), String(el.name), String(el.value),
+    return [String(el.type), String(el.id), String(el.name), String(getValue.call(el)),
             form ? '1' : '0', action === null ? '' : String(action),
-            vcard === null ? '0' : '1', vcard === null ? '' : String(vcard)];
+            vcard === null ? '0' : '1', vcard === null ? '' : String(vcard),
+            shown(el) ? '1' : '0'];
   } catch (e) { return [message(e)]; }
 }
 function frameList(path, firstToken) {
@@ -103,9 +157,13 @@ function frameList(path, firstToken) {
   }
   return out;
 }
-function rows(els) {
+function rows(c) {
+  boxes = new Map();
   const out = [];
-  for (let i = 0; i < els.length; ++i) out[i] = props(els[i]);
+  for (let i = 0; i < c.els.length; ++i) {
+    out[i] = props(c.els[i]);
+    c.known[i] = out[i].length > 3 ? out[i][3] : null;
+  }
   return out;
 }
 function write(el, value) {
@@ -120,21 +178,45 @@ function write(el, value) {
 }
 // A new collection of the document's inputs with their rows, and its frames.
 function readInputs(o, r) {
-  const els = slice.call(byTag.call(r.doc, 'input'));
-  r.colls.push(els);
-  rowsOut = rows(els);
+  const c = {els: slice.call(byTag.call(r.doc, 'input')), known: []};
+  r.colls.push(c);
+  rowsOut = rows(c);
   return [r.colls.length - 1, frameList(o.path, o.firstToken)];
 }
-// g: [path, token, cid, [index, value, index, value, ...]]
+// g: [path, token, cid, [index, value, index, value, ...]]. A write that
+// cannot reach its element because the document was replaced counts as lost;
+// an element that refuses its value is skipped.
 function writeGroup(g) {
-  let els;
-  try { els = collection({path: g[0], token: g[1], cid: g[2]}); } catch (e) { return 0; }
   const items = g[3];
+  let c;
+  try { c = collection({path: g[0], token: g[1], cid: g[2]}); }
+  catch (e) { lost += items.length / 2; return 0; }
   let wrote = 0;
   for (let i = 0; i + 1 < items.length; i += 2) {
-    try { write(els[items[i]], items[i + 1]); ++wrote; } catch (e) {}
+    try { write(c.els[items[i]], items[i + 1]); c.known[items[i]] = items[i + 1]; ++wrote; }
+    catch (e) {}
   }
   return wrote;
+}
+// Values that differ from what C++ was last told: what the page's own
+// script did in reaction to our writes, or a value an element refused.
+function reportChanges() {
+  for (let k = live.length - 1; k >= 0; --k) {
+    const r = live[k];
+    if (!r.doc.defaultView) { live.splice(k, 1); continue; }
+    for (let cid = 0; cid < r.colls.length; ++cid) {
+      const c = r.colls[cid];
+      if (!c) continue;
+      const items = [];
+      for (let i = 0; i < c.els.length; ++i) {
+        if (c.known[i] === null) continue;
+        let v;
+        try { v = String(getValue.call(c.els[i])); } catch (e) { continue; }
+        if (v !== c.known[i]) { items.push(i, v); c.known[i] = v; }
+      }
+      if (items.length) changed.push([r.token, cid, items]);
+    }
+  }
 }
 const ops = {
   flush: function () { return null; },
@@ -154,7 +236,7 @@ const ops = {
     registry(o.path, o.token);
     return frameList(o.path, o.firstToken);
   },
-  click: function (o) { click.call(collection(o)[o.index]); return null; },
+  click: function (o) { click.call(collection(o).els[o.index]); return null; },
 };
 return function (a) {
   actionForm = undefined;
@@ -162,15 +244,18 @@ return function (a) {
   eventDocument = undefined;
   EventOfDocument = undefined;
   rowsOut = null;
+  changed = [];
+  lost = 0;
   let wrote = 0;
   for (let i = 0; i < a.writes.length; ++i) wrote += writeGroup(a.writes[i]);
+  if (wrote > 0) reportChanges();
   for (let i = 0; i < a.releases.length; ++i) {
     const r = a.releases[i];
     try { registry(r[0], r[1]).colls[r[2]] = null; } catch (e) {}
   }
   let reply;
-  try { reply = {wrote: wrote, ok: ops[a.op](a)}; }
-  catch (e) { reply = {wrote: wrote, err: message(e)}; }
+  try { reply = {wrote: wrote, lost: lost, changed: changed, ok: ops[a.op](a)}; }
+  catch (e) { reply = {wrote: wrote, lost: lost, changed: changed, err: message(e)}; }
   const text = stringify(reply);
   return rowsOut === null ? text : text + '\n' + stringify(rowsOut);
 };
@@ -213,6 +298,27 @@ QString SecondsText(std::chrono::milliseconds timeout) {
   return QString::number(static_cast<double>(timeout.count()) / 1000.0);
 }
 
+// Every page a channel was made for, to tell whether a render process is
+// shared before it is ended.
+std::vector<QPointer<QWebEnginePage>>& KnownPages() {
+  static std::vector<QPointer<QWebEnginePage>> pages;
+  return pages;
+}
+
+void Remember(QWebEnginePage* page) {
+  auto& pages = KnownPages();
+  std::erase_if(pages, [](const QPointer<QWebEnginePage>& known) { return known.isNull(); });
+  for (const auto& known : pages)
+    if (known == page) return;
+  pages.emplace_back(page);
+}
+
+bool SharesProcess(const QWebEnginePage* page, qint64 pid) {
+  for (const auto& known : KnownPages())
+    if (!known.isNull() && known != page && known->renderProcessPid() == pid) return true;
+  return false;
+}
+
 }  // namespace
 
 PageChannel::PageChannel(QWebEnginePage* page, std::chrono::milliseconds callTimeout)
@@ -221,16 +327,18 @@ PageChannel::PageChannel(QWebEnginePage* page, std::chrono::milliseconds callTim
   keyJson_ = keyJson_.sliced(1, keyJson_.size() - 2);  // the string alone
   installScript_ = InstallScript(keyJson_);
   if (page_.isNull()) return;
+  Remember(page_.data());
   installer_.setName(registryKey_);
   installer_.setInjectionPoint(QWebEngineScript::DocumentCreation);
-  installer_.setWorldId(QWebEngineScript::MainWorld);
+  installer_.setWorldId(kLibraryWorld);
   installer_.setRunsOnSubFrames(false);
   installer_.setSourceCode(installScript_);
   page_->scripts().insert(installer_);
 }
 
+// Writes still queued are dropped: a destructor never waits on a page (it
+// may run while an error unwinds); every command flushes before it ends.
 PageChannel::~PageChannel() {
-  FlushQuietly();
   if (!page_.isNull()) page_->scripts().remove(installer_);
 }
 
@@ -310,11 +418,14 @@ QJsonValue PageChannel::Call(const QString& op, QJsonObject args, QString* rows)
       QJsonDocument::fromJson(
           QStringView(text).first(rowsStart < 0 ? text.size() : rowsStart).toUtf8())
           .object();
-  if (hadWrites || reply.value(QStringLiteral("wrote")).toInt() > 0 || op == QLatin1String("click"))
-    NotePageCodeRan();
+  if (op == QLatin1String("click")) NotePageCodeRan();
   ExpireAtNextTurn();
-  if (!reply.contains(QStringLiteral("wrote")))
+  if (!reply.contains(QStringLiteral("wrote"))) {
+    if (hadWrites) ++lostWrites_;
     throw Error("The page gave no answer; it may have been replaced.");
+  }
+  lostWrites_ += reply.value(QStringLiteral("lost")).toInt();
+  TellObservers(reply.value(QStringLiteral("changed")).toArray());
   if (reply.contains(QStringLiteral("err")))
     throw Error(reply.value(QStringLiteral("err")).toString().toStdString());
   if (rows != nullptr) *rows = rowsStart < 0 ? QString() : text.sliced(rowsStart + 1);
@@ -323,7 +434,7 @@ QJsonValue PageChannel::Call(const QString& op, QJsonObject args, QString* rows)
 
 QVariant PageChannel::EvaluateOrThrow(const QString& script) {
   QVariant answer;
-  if (!Evaluate(script, QWebEngineScript::MainWorld, callTimeout_, answer))
+  if (!Evaluate(script, kLibraryWorld, callTimeout_, answer))
     throw Error(("The page did not answer within " + SecondsText(callTimeout_) + " seconds.")
                     .toStdString());
   return answer;
@@ -347,15 +458,38 @@ void PageChannel::PostTurn() {
 }
 
 void PageChannel::Flush() {
-  if (writes_.isEmpty() && groupItems_.isEmpty()) return;
-  Call(QStringLiteral("flush"), {});
+  if (!writes_.isEmpty() || !groupItems_.isEmpty()) {
+    if (page_.isNull() || page_->renderProcessPid() == 0 ||
+        page_->renderProcessPid() == endedPid_) {
+      writes_ = QJsonArray();
+      groupItems_ = QJsonArray();
+      lostWrites_ = 0;
+      throw Error("The page is no longer available; the values were not written.");
+    }
+    Call(QStringLiteral("flush"), {});
+  }
+  if (lostWrites_ > 0) {
+    lostWrites_ = 0;
+    throw Error("The page has changed since it was read; some values were not written.");
+  }
 }
 
-void PageChannel::FlushQuietly() noexcept {
-  try {
-    Flush();
-  } catch (...) {
-    // A page that is gone keeps nothing to write into.
+void PageChannel::Observe(int token, int collection, std::weak_ptr<CollectionObserver> observer) {
+  std::erase_if(observers_, [](const auto& entry) { return entry.second.expired(); });
+  observers_[{token, collection}] = std::move(observer);
+}
+
+// changed: [[token, collection, [index, value, ...]], ...]
+void PageChannel::TellObservers(const QJsonArray& changed) {
+  for (const QJsonValue& group : changed) {
+    const QJsonArray fields = group.toArray();
+    const auto found = observers_.find({fields.at(0).toInt(), fields.at(1).toInt()});
+    if (found == observers_.end()) continue;
+    const std::shared_ptr<CollectionObserver> observer = found->second.lock();
+    if (!observer) continue;
+    const QJsonArray items = fields.at(2).toArray();
+    for (qsizetype i = 0; i + 1 < items.size(); i += 2)
+      observer->ValueChanged(items.at(i).toInt(), items.at(i + 1).toString().toStdString());
   }
 }
 
@@ -390,19 +524,20 @@ int PageChannel::ReserveTokens(int count) {
   return first;
 }
 
-void PageChannel::ConfirmTopAddress(const std::string& address) const {
+std::string PageChannel::ConfirmedTopAddress(const std::string& documentAddress) const {
   ThrowIfGone();
-  const QUrl reported(QString::fromStdString(address));
   const QUrl shown = page_->url();
-  if (reported.scheme() != shown.scheme() || reported.host() != shown.host() ||
-      reported.port() != shown.port())
-    throw Error("The page's address could not be confirmed.");
+  const QUrl read(QString::fromStdString(documentAddress));
+  if (read.adjusted(QUrl::RemoveFragment) != shown.adjusted(QUrl::RemoveFragment))
+    throw Error("The page is still changing; try again once it has loaded.");
+  return shown.toString(QUrl::FullyEncoded).toStdString();
 }
 
-void PageChannel::EndRenderer() {
-  if (page_.isNull()) return;
+bool PageChannel::EndRenderer() {
+  if (page_.isNull()) return true;
   const qint64 pid = page_->renderProcessPid();
-  if (pid <= 0) return;
+  if (pid <= 0) return true;
+  if (SharesProcess(page_.data(), pid)) return false;
   QEventLoop loop;
   QObject::connect(page_.data(), &QWebEnginePage::renderProcessTerminated, &loop,
                    &QEventLoop::quit);
@@ -412,6 +547,7 @@ void PageChannel::EndRenderer() {
   endedPid_ = pid;
   // Until the browser has seen the end, a reload would be cancelled by it.
   loop.exec(QEventLoop::ExcludeUserInputEvents);
+  return true;
 }
 
 }  // namespace korvane::html

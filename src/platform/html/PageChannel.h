@@ -10,6 +10,7 @@
 #include <QWebEngineScript>
 #include <chrono>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,11 +26,28 @@ struct DocumentRef {
   int token = 0;
 };
 
+// Told the values that changed in a collection that was read: what the
+// page's own script set in reaction to our writes, or a value an element
+// would not take. The answer to the writes carries them, so nothing is read
+// twice.
+class CollectionObserver {
+ public:
+  virtual ~CollectionObserver() = default;
+  virtual void ValueChanged(int index, const std::string& value) = 0;
+};
+
+// The isolated world the page library lives in: the page's own scripts
+// cannot see or replace anything in it, and the browser's same-origin rule
+// still refuses frames from another origin.
+inline constexpr quint32 kLibraryWorld = QWebEngineScript::ApplicationWorld;
+
 // The synchronous line to one QWebEnginePage. Every page call runs in the
-// page's main world, so the browser's same-origin rule decides what a frame
-// may be read; the page library that serves the calls is installed in each
-// document once, under a random key, and keeps the elements that C++ holds. Writes wait in a queue
-// and travel ahead of the next call, so nothing of the page can run between them and that call.
+// library's own isolated world, where the browser's same-origin rule decides
+// what a frame may be read; the page library that serves the calls is
+// installed in each document once and keeps the elements that C++ holds.
+// Writes wait in a queue and travel ahead of the next call, so nothing of the
+// page can run between them and that call; its answer carries the values
+// they changed.
 class PageChannel {
  public:
   PageChannel(QWebEnginePage* page, std::chrono::milliseconds callTimeout);
@@ -41,13 +59,16 @@ class PageChannel {
   // `args`; answers its result or throws Error with the page's message. The
   // rows of elements that the operation read come apart, as JSON text.
   QJsonValue Call(const QString& op, QJsonObject args, QString* rows = nullptr);
-  // Applies the queued writes now; a lost page throws.
+  // Applies the queued writes now. Throws when the page is gone, or when
+  // writes since the last Flush could not reach their document because it
+  // was replaced. Every command ends with it; nothing flushes on its own.
   void Flush();
-  // Flush for destructors: never throws.
-  void FlushQuietly() noexcept;
 
   void QueueWrite(const DocumentRef& document, int collection, int index, const std::string& value);
   void QueueRelease(const DocumentRef& document, int collection);
+  // Lets `observer` hear of the changed values of a collection read under
+  // the document token `token`.
+  void Observe(int token, int collection, std::weak_ptr<CollectionObserver> observer);
 
   // Tokens for documents bound from now on; `count` are reserved.
   int ReserveTokens(int count);
@@ -63,19 +84,23 @@ class PageChannel {
   // time-out; throws when the page or its renderer is gone.
   bool Evaluate(const QString& script, quint32 world, std::chrono::milliseconds timeout,
                 QVariant& result);
-  // Throws unless `address`, as the top document's script reported it, has
-  // the origin of the address the browser itself shows. Everything a page
-  // script answers could be forged by the page; this one the fill trusts to
-  // choose whose saved values go into the page.
-  void ConfirmTopAddress(const std::string& address) const;
+  // The top document's address as the browser itself shows it
+  // (QWebEnginePage::url()), after checking that the document the library
+  // reads, at `documentAddress`, is the one shown there (not the one still
+  // shown while another loads). This address alone picks a site record.
+  std::string ConfirmedTopAddress(const std::string& documentAddress) const;
   // Ends the page's render process: the only way to stop a script that
-  // never returns. The page stays dead until it is reloaded.
-  void EndRenderer();
+  // never returns. The page stays dead until it is reloaded. Answers false,
+  // and ends nothing, when another page of this process shares the render
+  // process: ending it would end that page too.
+  bool EndRenderer();
 
   static QJsonArray PathJson(const std::vector<int>& path);
 
- private:
+  // Throws when the page or its render process is gone; costs no call.
   void ThrowIfGone() const;
+
+ private:
   // Evaluate in the main world with the call time-out; a time-out throws.
   QVariant EvaluateOrThrow(const QString& script);
   // Grows the generation at the next turn of the event loop outside Evaluate.
@@ -83,6 +108,7 @@ class PageChannel {
   void PostTurn();
   // Moves the writes gathered for one collection into the queue.
   void CloseWriteGroup();
+  void TellObservers(const QJsonArray& changed);
 
   QPointer<QWebEnginePage> page_;
   std::chrono::milliseconds callTimeout_;
@@ -90,7 +116,9 @@ class PageChannel {
   QString keyJson_;             // the key as a JavaScript string literal
   QString installScript_;       // makes the page library under the key
   QWebEngineScript installer_;  // runs installScript_ in every new document
-  QJsonArray writes_;           // groups of writes to one collection, in order
+  std::map<std::pair<int, int>, std::weak_ptr<CollectionObserver>> observers_;
+  int lostWrites_ = 0;
+  QJsonArray writes_;  // groups of writes to one collection, in order
   DocumentRef groupDocument_;
   int groupCollection_ = 0;
   QJsonArray groupItems_;  // index, value, ... of the group still open

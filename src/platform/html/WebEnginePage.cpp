@@ -26,13 +26,14 @@ struct ElementRow {
   std::string action;
   bool hasVCard = false;
   std::string vcard;
+  bool shown = false;  // a person can see it and type into it
 };
 
-// One row as the page sent it: eight texts, or one text saying why the
+// One row as the page sent it: nine texts, or one text saying why the
 // element could not be read.
 ElementRow RowOf(const QJsonArray& fields) {
   ElementRow row;
-  if (fields.size() != 8) {
+  if (fields.size() != 9) {
     const std::string error = fields.isEmpty() ? std::string() : Text(fields.at(0));
     row.error = error.empty() ? "The element cannot be read." : error;
     return row;
@@ -45,6 +46,7 @@ ElementRow RowOf(const QJsonArray& fields) {
   row.action = Text(fields.at(5));
   row.hasVCard = fields.at(6).toString() == QLatin1String("1");
   row.vcard = Text(fields.at(7));
+  row.shown = fields.at(8).toString() == QLatin1String("1");
   return row;
 }
 
@@ -83,9 +85,21 @@ std::vector<FrameEntry> ParseFrames(const QJsonValue& answer) {
   return frames;
 }
 
+}  // namespace
+
 // The elements of one collection, held in the page's registry under `id`.
-class CollectionState {
+class CollectionState : public CollectionObserver,
+                        public std::enable_shared_from_this<CollectionState> {
  public:
+  static std::shared_ptr<CollectionState> Make(std::shared_ptr<PageChannel> channel,
+                                               DocumentRef ref, int id,
+                                               std::vector<ElementRow> rows) {
+    auto state =
+        std::make_shared<CollectionState>(std::move(channel), std::move(ref), id, std::move(rows));
+    state->channel_->Observe(state->ref_.token, id, state);
+    return state;
+  }
+
   CollectionState(std::shared_ptr<PageChannel> channel, DocumentRef ref, int id,
                   std::vector<ElementRow> rows)
       : channel_(std::move(channel)),
@@ -93,7 +107,7 @@ class CollectionState {
         id_(id),
         generation_(channel_->Generation()),
         rows_(std::move(rows)) {}
-  ~CollectionState() { channel_->QueueRelease(ref_, id_); }
+  ~CollectionState() override { channel_->QueueRelease(ref_, id_); }
   CollectionState(const CollectionState&) = delete;
   CollectionState& operator=(const CollectionState&) = delete;
 
@@ -109,6 +123,10 @@ class CollectionState {
   void SetValue(int index, const std::string& value) {
     channel_->QueueWrite(ref_, id_, index, value);
     rows_.at(static_cast<size_t>(index)).value = value;
+  }
+
+  void ValueChanged(int index, const std::string& value) override {
+    if (index >= 0 && index < Length()) rows_[static_cast<size_t>(index)].value = value;
   }
 
   void Click(int index) {
@@ -141,6 +159,8 @@ class CollectionState {
   std::vector<ElementRow> rows_;
 };
 
+namespace {
+
 class WebEngineInputElement : public InputElement {
  public:
   WebEngineInputElement(std::shared_ptr<CollectionState> collection, int index)
@@ -159,6 +179,7 @@ class WebEngineInputElement : public InputElement {
     if (!row.hasVCard) throw Error("The element declares no vCard name.");
     return row.vcard;
   }
+  bool ShownAndEditable() override { return Row().shown; }
   void SetValue(const std::string& value) override { collection_->SetValue(index_, value); }
   void Click() override { collection_->Click(index_); }
 
@@ -184,40 +205,34 @@ class WebEngineInputCollection : public InputCollection {
   std::shared_ptr<CollectionState> state_;
 };
 
+}  // namespace
+
 // Each frame's document was bound when the frames were read; a frame that
-// refused access keeps the browser's message.
+// refused access keeps the browser's message. The parent keeps the frames'
+// documents, so a second walk over the page reads nothing again.
 class WebEngineFrameCollection : public FrameCollection {
  public:
-  WebEngineFrameCollection(std::shared_ptr<PageChannel> channel, std::vector<int> parentPath,
+  WebEngineFrameCollection(std::shared_ptr<WebEngineDocument> parent,
                            std::vector<FrameEntry> frames)
-      : channel_(std::move(channel)),
-        parentPath_(std::move(parentPath)),
-        frames_(std::move(frames)) {}
+      : parent_(std::move(parent)), frames_(std::move(frames)) {}
   int Length() override { return static_cast<int>(frames_.size()); }
   std::shared_ptr<Document> ItemDocument(int index) override {
     if (index < 0 || index >= Length())
       throw Error("There is no frame at position " + std::to_string(index) + ".");
     const FrameEntry& frame = frames_[static_cast<size_t>(index)];
     if (!frame.readable) throw Error(frame.error);
-    DocumentRef ref{parentPath_, frame.token};
-    ref.path.push_back(index);
-    return std::make_shared<WebEngineDocument>(channel_, std::move(ref), frame.url);
+    return parent_->FrameDocument(index, frame);
   }
 
  private:
-  std::shared_ptr<PageChannel> channel_;
-  std::vector<int> parentPath_;
+  std::shared_ptr<WebEngineDocument> parent_;
   std::vector<FrameEntry> frames_;
 };
-
-}  // namespace
 
 WebEngineBrowser::WebEngineBrowser(QWebEnginePage* page, std::chrono::milliseconds callTimeout)
     : channel_(std::make_shared<PageChannel>(page, callTimeout)) {}
 
-WebEngineBrowser::~WebEngineBrowser() {
-  channel_->FlushQuietly();
-}
+WebEngineBrowser::~WebEngineBrowser() = default;
 
 std::shared_ptr<Document> WebEngineBrowser::CurrentDocument() {
   return WebEngineDocument::BindTop(channel_);
@@ -234,9 +249,10 @@ WebEngineDocument::WebEngineDocument(std::shared_ptr<PageChannel> channel, Docum
       url_(std::move(url)),
       urlGeneration_(channel_->Generation()) {}
 
+// Only queues the release of what the page keeps for it: a destructor never
+// waits on the page.
 WebEngineDocument::~WebEngineDocument() {
   DropUnreadInputs();
-  channel_->FlushQuietly();
 }
 
 std::shared_ptr<WebEngineDocument> WebEngineDocument::BindTop(
@@ -249,8 +265,7 @@ std::shared_ptr<WebEngineDocument> WebEngineDocument::BindTop(
   const QJsonArray answer = channel->Call(QStringLiteral("bind"), args, &rows).toArray();
   if (answer.size() != 4) throw Error("The page gave no document.");
   ref.token = answer.at(0).toInt();
-  const std::string address = Text(answer.at(1));
-  channel->ConfirmTopAddress(address);
+  const std::string address = channel->ConfirmedTopAddress(Text(answer.at(1)));
   auto document = std::make_shared<WebEngineDocument>(channel, std::move(ref), address);
   document->KeepFrames(answer.at(3));
   document->unreadInputs_ = UnreadInputs{answer.at(2).toInt(), std::move(rows)};
@@ -274,7 +289,7 @@ bool WebEngineDocument::Fresh(std::uint64_t generation) const {
 std::string WebEngineDocument::Url() {
   if (!Fresh(urlGeneration_)) {
     url_ = Text(channel_->Call(QStringLiteral("url"), RefJson()));
-    if (ref_.path.empty()) channel_->ConfirmTopAddress(url_);
+    if (ref_.path.empty()) url_ = channel_->ConfirmedTopAddress(url_);
     urlGeneration_ = channel_->Generation();
   }
   return url_;
@@ -285,6 +300,9 @@ std::string WebEngineDocument::Cookie() {
 }
 
 std::shared_ptr<InputCollection> WebEngineDocument::Inputs() {
+  channel_->ThrowIfGone();
+  if (inputs_ && Fresh(inputsGeneration_))
+    return std::make_shared<WebEngineInputCollection>(inputs_);
   UnreadInputs reading;
   if (unreadInputs_ && Fresh(framesGeneration_)) {
     reading = std::move(*unreadInputs_);
@@ -299,22 +317,34 @@ std::shared_ptr<InputCollection> WebEngineDocument::Inputs() {
     KeepFrames(answer.at(1));
     reading.collection = answer.at(0).toInt();
   }
-  auto state = std::make_shared<CollectionState>(channel_, ref_, reading.collection,
-                                                 ParseRows(reading.rows));
-  return std::make_shared<WebEngineInputCollection>(std::move(state));
+  inputs_ = CollectionState::Make(channel_, ref_, reading.collection, ParseRows(reading.rows));
+  inputsGeneration_ = channel_->Generation();
+  return std::make_shared<WebEngineInputCollection>(inputs_);
 }
 
 std::shared_ptr<FrameCollection> WebEngineDocument::Frames() {
+  channel_->ThrowIfGone();
   if (!frames_ || !Fresh(framesGeneration_)) {
     QJsonObject args = RefJson();
     args.insert(QStringLiteral("firstToken"), channel_->ReserveTokens(0));
     KeepFrames(channel_->Call(QStringLiteral("frames"), args));
   }
-  return std::make_shared<WebEngineFrameCollection>(channel_, ref_.path, *frames_);
+  return std::make_shared<WebEngineFrameCollection>(shared_from_this(), *frames_);
+}
+
+std::shared_ptr<Document> WebEngineDocument::FrameDocument(int index, const FrameEntry& frame) {
+  auto& kept = frameDocuments_[index];
+  if (!kept || kept->Ref().token != frame.token) {
+    DocumentRef ref{ref_.path, frame.token};
+    ref.path.push_back(index);
+    kept = std::make_shared<WebEngineDocument>(channel_, std::move(ref), frame.url);
+  }
+  return kept;
 }
 
 void WebEngineDocument::KeepFrames(const QJsonValue& answer) {
   frames_ = ParseFrames(answer);
+  frameDocuments_.clear();
   channel_->ReserveTokens(static_cast<int>(frames_->size()));
   framesGeneration_ = channel_->Generation();
 }

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,11 +16,12 @@ class QWebEnginePage;
 // The page interfaces over a QWebEnginePage. A collection is read with all
 // its elements' properties in one call and keeps its elements by identity;
 // written values are gathered and applied ahead of the next call into the page
-// (a click, a script, any fresh read) or by Flush(). Element reads answer
-// from the last reading and read again once page code that a write, a click
-// or a script of ours set off may have run; so do a document's address and
-// its list of frames, which come along with the binding and with each read of
-// its inputs. A walk over a page thus costs one call per document.
+// (a click, a script, any fresh read) or by Flush(), whose answer carries the
+// values the page's own script changed in reaction. Readings (inputs, a
+// document's address, its frames and their documents) are kept and read
+// again once a click or a script of ours may have changed the page, and
+// between commands. A walk over a page thus costs one call per document, and
+// a second walk none.
 // Calls wait in a nested event loop that holds back user input. Never call
 // from inside a callback of the web engine (a JavaScript dialog handler, a
 // navigation request): the page cannot answer then and the call times out.
@@ -33,6 +35,7 @@ class WebEngineBrowser : public WebBrowser {
   ~WebEngineBrowser() override;
   std::shared_ptr<Document> CurrentDocument() override;
   // Applies the gathered writes; a command calls it before it returns.
+  // Nothing is written by the destructor.
   void Flush();
   int RoundTrips() const { return channel_->RoundTrips(); }
 
@@ -49,7 +52,9 @@ struct FrameEntry {
   std::string error;
 };
 
-class WebEngineDocument : public Document {
+class CollectionState;
+
+class WebEngineDocument : public Document, public std::enable_shared_from_this<WebEngineDocument> {
  public:
   // `url` is the address read when the document was bound.
   WebEngineDocument(std::shared_ptr<PageChannel> channel, DocumentRef ref, std::string url);
@@ -61,7 +66,10 @@ class WebEngineDocument : public Document {
   std::shared_ptr<InputCollection> Inputs() override;
   std::shared_ptr<FrameCollection> Frames() override;
   std::string Cookie() override;
-  void Flush();
+  void Flush() override;
+  // The document of frame `index`, as `frame` lists it; kept while the
+  // frame shows that document.
+  std::shared_ptr<Document> FrameDocument(int index, const FrameEntry& frame);
 
   // For the page's script engine: applies the gathered writes and answers
   // the origin the document still shows; throws once it was replaced.
@@ -82,6 +90,9 @@ class WebEngineDocument : public Document {
   std::string url_;
   std::uint64_t urlGeneration_;
   std::optional<std::vector<FrameEntry>> frames_;
+  std::map<int, std::shared_ptr<WebEngineDocument>> frameDocuments_;
+  std::shared_ptr<CollectionState> inputs_;  // the last reading of the inputs
+  std::uint64_t inputsGeneration_ = 0;
   std::uint64_t framesGeneration_ = 0;  // also the age of unreadInputs_
   struct UnreadInputs {
     int collection = 0;

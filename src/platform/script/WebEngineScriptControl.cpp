@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QVariantMap>
+#include <QWebEngineScript>
 
 #include "platform/Error.h"
 #include "platform/html/WebEnginePage.h"
@@ -11,9 +12,11 @@
 namespace korvane::script {
 namespace {
 
-// Worlds are never reused: a world keeps whatever a script left in it.
-constexpr quint32 kSyntaxCheckWorld = 999;
-quint32 nextWorld = 1000;
+// One isolated world for every script of a page, apart from the page's own
+// scripts and from the page library. A world per run would leave one script
+// context per run in the page until it navigates; instead each run takes
+// back the globals it made (see Run).
+constexpr quint32 kScriptWorld = QWebEngineScript::UserWorld + 1;
 
 QString JsonString(const QString& text) {
   const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
@@ -89,7 +92,7 @@ void WebEngineScriptControl::AddCode(const std::string& code) {
                             "catch (e) { return {err: String(e)}; } })()")
                             .arg(parameters.join(QLatin1Char(',')));
   QVariant answer;
-  if (!page.Channel().Evaluate(check, kSyntaxCheckWorld, timeout_, answer))
+  if (!page.Channel().Evaluate(check, kScriptWorld, timeout_, answer))
     throw Error(TimeoutMessage(timeout_));
   Answer(answer);
   code_ += code + "\n";
@@ -109,24 +112,37 @@ void WebEngineScriptControl::Run(const std::string& procedure) {
     const QString origin = global.document->CheckedOrigin();
     objects << DocumentExpression(global.document->Ref(), origin);
   }
+  // Globals that the script makes (a name assigned without a declaration,
+  // window.x = ...) are deleted when it ends: nothing one run defines is there
+  // for the next.
   const QString script =
       QStringLiteral(
           "(function () {\n"
+          "const names = Object.getOwnPropertyNames, before = new Set(names(globalThis));\n"
           "function message(e) { try { return String(e); } catch (x) { return 'Error'; } }\n"
+          "function run() {\n"
           "var objects;\n"
           "try { objects = [%1]; } catch (e) { return {err: message(e)}; }\n"
           "try { (function (%2) {\n%3\n}).apply(null, objects); }\n"
           "catch (e) { return {err: message(e)}; }\n"
           "return {ok: 1};\n"
+          "}\n"
+          "try { return run(); } finally {\n"
+          "  for (const name of names(globalThis))\n"
+          "    if (!before.has(name)) try { delete globalThis[name]; } catch (e) {}\n"
+          "}\n"
           "})()")
           .arg(objects.join(QLatin1Char(',')), names.join(QLatin1Char(',')),
                QString::fromStdString(Body(code_, procedure + "();")));
   html::PageChannel& channel = page.Channel();
   QVariant answer;
-  const bool answered = channel.Evaluate(script, nextWorld++, timeout_, answer);
+  const bool answered = channel.Evaluate(script, kScriptWorld, timeout_, answer);
   channel.NotePageCodeRan();
   if (!answered) {
-    channel.EndRenderer();
+    if (!channel.EndRenderer()) {
+      throw Error(TimeoutMessage(timeout_) +
+                  " The page shares its process with another page, so it was left running.");
+    }
     throw Error(TimeoutMessage(timeout_));
   }
   Answer(answer);

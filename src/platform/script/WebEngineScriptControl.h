@@ -12,11 +12,11 @@ class WebEngineDocument;
 
 namespace korvane::script {
 
-// Runs scripts inside the page's own engine, each Run in an isolated world
-// never used before: the page cannot see the script's names, and nothing one
-// run defines is there for the next. Added code is checked at once and runs,
-// with the objects as parameters and their members as scope, when Run calls
-// the procedure.
+// Runs scripts inside the page's own engine, in an isolated world of their
+// own: the page cannot see the script's names, and the globals one run
+// makes are deleted when it ends, so nothing it defines is there for the next. Added code is
+// checked at once and runs, with the objects as parameters and their members as scope, when Run
+// calls the procedure.
 class WebEngineScriptControl : public ScriptControl {
  public:
   void SetLanguage(const std::string& language) override;
@@ -25,7 +25,8 @@ class WebEngineScriptControl : public ScriptControl {
                  bool addMembers) override;
   void AddCode(const std::string& code) override;
   // A script that outlives the time-out can only be stopped by ending the
-  // page's render process; the page then stays blank until reloaded.
+  // page's render process; the page then stays blank until reloaded. When
+  // another page shares that process it is left running instead.
   void Run(const std::string& procedure) override;
   void SetTimeout(std::chrono::milliseconds timeout) override { timeout_ = timeout; }
 
