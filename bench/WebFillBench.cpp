@@ -14,7 +14,9 @@
 #include <stdexcept>
 
 #include "formfill/PageFill.h"
+#include "formfill/PageWalk.h"
 #include "platform/html/WebEnginePage.h"
+#include "platform/script/QtScriptControlFactory.h"
 #include "settings/SettingsDocument.h"
 #include "settings/SettingsFile.h"
 #include "settings/SiteLookup.h"
@@ -55,9 +57,12 @@ QVariant RunInPage(QWebEnginePage& page, const QString& script) {
   return answer->second;
 }
 
+// Clears the inputs and lets the page lay itself out again, as a page the
+// user looks at has: the fill reads where inputs are on the page, and must
+// not be charged for the layout that the clearing left undone.
 const QString kClearInputs = QStringLiteral(
     "for (const e of document.getElementsByTagName('input')) e.value = ''; "
-    "document.getElementsByTagName('input').length");
+    "document.body.offsetHeight; document.getElementsByTagName('input').length");
 
 // What a page author would write to fill the inputs in one go, with the
 // events of typing.
@@ -76,22 +81,23 @@ QString HandWrittenFill(const QJsonArray& values) {
       .arg(QString::fromUtf8(QJsonDocument(values).toJson(QJsonDocument::Compact)));
 }
 
-// A site record with one input record per input of the page, keyed as the
-// options dialog keys them, and every common field set. Answers the values.
+// A site record with one input record per input of the page and of its
+// frames, keyed as the options dialog keys them, and every common field set.
+// Answers the values in the order of the walk.
 QJsonArray SaveSiteOf(html::Document& document) {
   const pugi::xml_node site = settings::FindSite(document.Url(), true, false);
-  const std::shared_ptr<html::InputCollection> inputs = document.Inputs();
   QJsonArray values;
-  for (int i = 0; i < inputs->Length(); ++i) {
-    const std::shared_ptr<html::InputElement> input = inputs->Item(i);
-    const std::string value = "saved value " + std::to_string(i);
-    const pugi::xml_node record = settings::AppendElement(site, "inbox");
-    const std::string action = input->FormAction().value_or("");
-    settings::SetAttr(record, "id", settings::AttrValue::Text(input->Id() + action));
-    settings::SetAttr(record, "name", settings::AttrValue::Text(input->Name() + action));
-    settings::SetAttr(record, "value", settings::AttrValue::Text(value));
-    values.append(QString::fromStdString(value));
-  }
+  formfill::ForEachPageInput(
+      document, site,
+      [&values](const std::shared_ptr<html::InputElement>& input, pugi::xml_node recordSite) {
+        const std::string value = "saved value " + std::to_string(values.size());
+        const pugi::xml_node record = settings::AppendElement(recordSite, "inbox");
+        const std::string action = input->FormAction().value_or("");
+        settings::SetAttr(record, "id", settings::AttrValue::Text(input->Id() + action));
+        settings::SetAttr(record, "name", settings::AttrValue::Text(input->Name() + action));
+        settings::SetAttr(record, "value", settings::AttrValue::Text(value));
+        values.append(QString::fromStdString(value));
+      });
   const pugi::xml_node common =
       settings::AppendElement(settings::RootNode(*settings::SettingsDoc), "commonfields");
   for (const char* key : {"name", "password", "email", "firstname", "lastname", "middlename",
@@ -101,35 +107,35 @@ QJsonArray SaveSiteOf(html::Document& document) {
   return values;
 }
 
-// Targets: under 50 ms per fill, and "ratio" (FillPage time over the
-// hand-written script's time, same run) under 3. The page's values are
-// cleared before each fill and each script, outside the measured time.
-void BM_FillPageWeb(benchmark::State& state) {
+// Fills the page at `url` with FillPage against `handWritten` (the same
+// writes made by one page script that ends with the last value) and reports
+// the counters. The page's values are cleared before each fill and each
+// script, outside the measured time.
+void CompareFills(benchmark::State& state, const QUrl& url, const QString& clearInputs,
+                  QString (*handWrittenOf)(const QJsonArray&), const QString& lastValueScript) {
   test::TempEnvironment env;
   settings::SettingsStartup();
   QWebEnginePage page;
-  LoadPage(page, QUrl::fromLocalFile(QStringLiteral(KORVANE_FIXTURES_DIR "/inputs300.html")));
+  LoadPage(page, url);
   html::WebEngineBrowser browser(&page);
   const QJsonArray values = SaveSiteOf(*browser.CurrentDocument());
   settings::SaveSettings();
-  settings::LoadSettings();  // the fill's age check then finds nothing new
-  const QString handWritten = HandWrittenFill(values);
+  const QString handWritten = handWrittenOf(values);
   const QVariant lastValue = values.last().toVariant();
 
   double ours = 0, bare = 0;
   int roundTrips = 0;
   for (auto _ : state) {
-    RunInPage(page, kClearInputs);
+    RunInPage(page, clearInputs);
     const int tripsBefore = browser.RoundTrips();
     const auto start = Clock::now();
     formfill::FillPage(browser.CurrentDocument(), false);
-    browser.Flush();
     const auto middle = Clock::now();
     roundTrips = browser.RoundTrips() - tripsBefore;
-    if (RunInPage(page, QStringLiteral("document.getElementById('f299').value")) != lastValue)
+    if (RunInPage(page, lastValueScript) != lastValue)
       state.SkipWithError("the fill did not reach the page");
 
-    RunInPage(page, kClearInputs);
+    RunInPage(page, clearInputs);
     const auto handStart = Clock::now();
     const QVariant handResult = RunInPage(page, handWritten);
     const auto end = Clock::now();
@@ -146,7 +152,108 @@ void BM_FillPageWeb(benchmark::State& state) {
   state.counters["round_trips"] = roundTrips;
   settings::SettingsShutdown();
 }
+
+// Targets: under 50 ms per fill, and "ratio" (FillPage time over the
+// hand-written script's time, same run) of 2 or below.
+void BM_FillPageWeb(benchmark::State& state) {
+  CompareFills(state, QUrl::fromLocalFile(QStringLiteral(KORVANE_FIXTURES_DIR "/inputs300.html")),
+               kClearInputs, HandWrittenFill,
+               QStringLiteral("document.getElementById('f299').value"));
+}
 BENCHMARK(BM_FillPageWeb)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
+
+constexpr int kFrames = 20;
+constexpr int kInputsPerFrame = 15;
+
+// 300 inputs over 20 same-origin frames, 15 each in a form.
+QUrl WriteFramesPage(const std::string& folder) {
+  std::string html = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body>";
+  for (int frame = 0; frame < kFrames; ++frame) {
+    html += "<iframe srcdoc=\"<form action='step" + std::to_string(frame) + ".asp'>";
+    for (int i = 0; i < kInputsPerFrame; ++i) {
+      const std::string id = std::to_string(frame * kInputsPerFrame + i);
+      html += "<input type='text' id='f" + id + "' name='field" + id + "'>";
+    }
+    html += "</form>\"></iframe>";
+  }
+  html += "</body></html>";
+  const std::string path = folder + "/frames300.html";
+  test::WriteTextFile(path, html);
+  return QUrl::fromLocalFile(QString::fromStdString(path));
+}
+
+const QString kClearFrameInputs = QStringLiteral(
+    "for (let f = 0; f < frames.length; ++f) {"
+    "  for (const e of frames[f].document.getElementsByTagName('input')) e.value = '';"
+    "  frames[f].document.body.offsetHeight;"
+    "}"
+    "frames.length");
+
+QString HandWrittenFramesFill(const QJsonArray& values) {
+  return QStringLiteral(
+             "(function (values) {"
+             "  let n = 0, last;"
+             "  for (let f = 0; f < frames.length; ++f) {"
+             "    const inputs = frames[f].document.getElementsByTagName('input');"
+             "    for (let i = 0; i < inputs.length; ++i) {"
+             "      const input = inputs[i];"
+             "      input.value = values[n++];"
+             "      input.dispatchEvent(new Event('input', {bubbles: true}));"
+             "      input.dispatchEvent(new Event('change', {bubbles: true}));"
+             "      last = input.value;"
+             "    }"
+             "  }"
+             "  return last;"
+             "})(%1)")
+      .arg(QString::fromUtf8(QJsonDocument(values).toJson(QJsonDocument::Compact)));
+}
+
+// Target: "ratio" under 3 against the hand-written fill of the same page.
+void BM_FillPageFrames(benchmark::State& state) {
+  test::TempEnvironment files;
+  const QUrl url = WriteFramesPage(files.Root());
+  CompareFills(state, url, kClearFrameInputs, HandWrittenFramesFill,
+               QStringLiteral("frames[%1].document.getElementById('f%2').value")
+                   .arg(kFrames - 1)
+                   .arg(kFrames * kInputsPerFrame - 1));
+}
+BENCHMARK(BM_FillPageFrames)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
+
+// Resident memory of a process in bytes, from /proc.
+double ResidentBytes(qint64 pid) {
+  const std::string status = test::ReadTextFile("/proc/" + std::to_string(pid) + "/status");
+  const std::size_t at = status.find("VmRSS:");
+  if (at == std::string::npos) return 0;
+  return std::stod(status.substr(at + 6)) * 1024;
+}
+
+// 1,000 fills of one page whose site runs a completion script: the render
+// process must not keep something per fill. Reports the growth of its
+// resident memory per fill.
+void BM_FillPageScriptMemory(benchmark::State& state) {
+  test::TempEnvironment env;
+  settings::SettingsStartup();
+  QWebEnginePage page;
+  LoadPage(page, QUrl::fromLocalFile(QStringLiteral(KORVANE_FIXTURES_DIR "/login.html")));
+  html::WebEngineBrowser browser(&page);
+  const pugi::xml_node site = settings::FindSite(browser.CurrentDocument()->Url(), true, false);
+  settings::SetAttr(site, "oncomplete",
+                    settings::AttrValue::Text("var count = (window.runs || 0) + 1; "
+                                              "getElementById('user').value = 'run ' + count;"));
+  settings::SaveSettings();
+  script::QtScriptControlFactory scripts;
+  script::InstallScriptFactory(&scripts);
+  formfill::FillPage(browser.CurrentDocument(), false);  // warm
+  const double before = ResidentBytes(page.renderProcessPid());
+  for (auto _ : state) formfill::FillPage(browser.CurrentDocument(), false);
+  const double after = ResidentBytes(page.renderProcessPid());
+  state.counters["renderer_MB"] = after / 1e6;
+  state.counters["growth_KB_per_fill"] =
+      (after - before) / 1e3 / static_cast<double>(state.iterations());
+  script::InstallScriptFactory(nullptr);
+  settings::SettingsShutdown();
+}
+BENCHMARK(BM_FillPageScriptMemory)->Iterations(1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace korvane::bench

@@ -109,21 +109,20 @@ void PutCommonField(const std::shared_ptr<html::InputElement>& element,
     const std::string id = AsciiUpper(element->Id());
     const std::string type = AsciiUpper(element->Type());
     if (type != "TEXT" && type != "PASSWORD") return;
+    const std::string value = element->Value();
+    if (!value.empty()) return;
     // A page must not collect the user's data through inputs nobody sees.
     if (!element->ShownAndEditable()) return;
-    if (type == "TEXT") {
-      const std::string value = element->Value();
-      if (!value.empty()) return;
-      // Read only here: a failing read, the usual answer, is costly, and its
-      // outcome matters to nothing else.
-      const std::string vcardName = AsciiUpper(VCardNameOrEmpty(*element));
-      if (id.empty() && name.empty() && vcardName.empty()) return;
-      const int row = ChooseCommonFieldRow(name, id, vcardName);
-      if (row >= 0) PutFieldValue(*element, commonFields, kTable[row].key, value);
-    } else {
-      const std::string value = element->Value();
-      if (value.empty()) PutFieldValue(*element, commonFields, kTable[kPasswordRow].key, value);
+    if (type == "PASSWORD") {
+      PutFieldValue(*element, commonFields, kTable[kPasswordRow].key, value);
+      return;
     }
+    // Read only here: a failing read, the usual answer, is costly, and its
+    // outcome matters to nothing else.
+    const std::string vcardName = AsciiUpper(VCardNameOrEmpty(*element));
+    if (id.empty() && name.empty() && vcardName.empty()) return;
+    const int row = ChooseCommonFieldRow(name, id, vcardName);
+    if (row >= 0) PutFieldValue(*element, commonFields, kTable[row].key, value);
   });
 }
 

@@ -46,9 +46,13 @@ std::string MakePassword(std::int64_t length, random::RandomSource& source) {
 void GeneratePassword(html::WebBrowser& browser) {
   GeneratedPassword.clear();
   GeneratedPassword = MakePassword(PasswordLengthOption(), random::CurrentRandomSource());
+  // An empty password would blank the user's clipboard and fire the page's
+  // input events for nothing.
+  if (GeneratedPassword.empty()) return;
   const std::shared_ptr<html::Document> document = browser.CurrentDocument();
   if (!document) throw Error("The browser shows no page.");
   ForEachPageInput(*document, pugi::xml_node(), PutGeneratedPassword);
+  document->Flush();
   if (settings::Options->GetOption(settings::TKorvaneOptions::kPasswordCopy).ToTruth())
     shell::CurrentClipboard().SetText(GeneratedPassword);
 }

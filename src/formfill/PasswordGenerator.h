@@ -25,8 +25,10 @@ std::string MakePassword(std::int64_t length, random::RandomSource& source);
 
 // Makes a password of the length option, puts it into every empty password
 // input of the browser's current page and its frames, and copies it to the
-// clipboard when the pwdcopy option is set. A length option that is not a
-// number (or too large) ends the command before anything is made.
+// clipboard when the pwdcopy option is set. A length of 0 or less makes an
+// empty password and changes nothing else, neither page nor clipboard. A
+// length option that is not a number (or too large) ends the command before
+// anything is made.
 void GeneratePassword(html::WebBrowser& browser);
 
 // Writes GeneratedPassword into the element when it is an empty password

@@ -32,9 +32,13 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-// A decimal whole number with an optional sign, or nothing.
+// A decimal whole number with an optional sign, or nothing. from_chars takes
+// a '-' of its own, so a '+' must not be followed by one: "+-5" is no number.
 std::optional<std::int64_t> Decimal(std::string_view text) {
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.starts_with('+')) {
+    text.remove_prefix(1);
+    if (text.starts_with('-')) return std::nullopt;
+  }
   std::int64_t number = 0;
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
   if (text.empty() || error != std::errc() || end != text.data() + text.size()) {

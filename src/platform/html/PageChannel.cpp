@@ -78,11 +78,11 @@ function collection(o) {
   if (!c) fail('The page has changed since it was read.');
   return c;
 }
-// Whether a person can see an element and type into it: enabled, writable,
-// at least 2 by 2 pixels, not hidden, not fully transparent, not placed
-// above or left of the page, not clipped away by an overflowing ancestor,
-// and in a frame that passes the same test. Per call, ancestors are
-// looked at once.
+// Whether a person can see an input and type into it: enabled, writable,
+// at least 2 by 2 pixels, visible, not fully transparent, not placed above
+// or left of the page, not clipped away by an overflowing ancestor, and in a
+// frame that passes the same test. Per call, each ancestor's style is read
+// once: the inputs of a form share theirs.
 let boxes;
 function intersect(a, b) {
   if (!a) return b;
@@ -91,7 +91,8 @@ function intersect(a, b) {
           right: Math.min(a.right, b.right), bottom: Math.min(a.bottom, b.bottom)};
 }
 function large(r) { return r.right - r.left >= 2 && r.bottom - r.top >= 2; }
-// {hidden, clip} of an element, its clip in its window's coordinates.
+// What an ancestor does to what is inside it: hides it (transparent, a
+// disabled fieldset, clipped to nothing) or clips it.
 function box(el) {
   let b = boxes.get(el);
   if (b) return b;
@@ -102,7 +103,8 @@ function box(el) {
   let clip = outer.clip;
   if (style.overflowX !== 'visible' || style.overflowY !== 'visible')
     clip = intersect(clip, rectOf.call(el));
-  b = {hidden: outer.hidden || Number(style.opacity) === 0 || (clip !== null && !large(clip)),
+  b = {hidden: outer.hidden || style.opacity === '0' || (clip !== null && !large(clip)) ||
+               (el.localName === 'fieldset' && el.disabled),
        clip: clip};
   boxes.set(el, b);
   return b;
@@ -110,21 +112,24 @@ function box(el) {
 // What a frame's element does to the window inside it.
 function frameBox(w) {
   const frame = w.frameElement;
-  if (!frame) return {hidden: false, clip: null};
-  return {hidden: !shownBox(frame), clip: null};
+  return {hidden: frame ? !shownBox(frame) : false, clip: null};
 }
 function shownBox(el) {
   const w = el.ownerDocument.defaultView;
   if (!w) return false;
   const r = rectOf.call(el);
   if (!large(r) || r.right + w.scrollX <= 0 || r.bottom + w.scrollY <= 0) return false;
-  if (w.getComputedStyle(el).visibility !== 'visible') return false;
-  const b = box(el);
+  const style = w.getComputedStyle(el);
+  if (style.visibility !== 'visible' || style.opacity === '0') return false;
+  const parent = el.parentElement;
+  const b = parent ? box(parent) : frameBox(w);
   return !b.hidden && (b.clip === null || large(intersect(b.clip, r)));
 }
+// Asked of the inputs that common fields may go into: it reads styles and
+// positions, so only when such an input is left empty.
 function shown(el) {
   try {
-    return !matches.call(el, ':disabled') && !el.readOnly && shownBox(el);
+    return !el.readOnly && !el.disabled && shownBox(el);
   } catch (e) { return false; }
 }
 // Per call: inputs of one form mostly follow each other, so its action is
@@ -139,10 +144,11 @@ function props(el) {
       actionForm = form;
     }
     const action = formAction;
-    return [String(el.type), String(el.id), String(el.name), String(getValue.call(el)),
+    const type = String(el.type);
+    return [type, String(el.id), String(el.name), String(getValue.call(el)),
             form ? '1' : '0', action === null ? '' : String(action),
             vcard === null ? '0' : '1', vcard === null ? '' : String(vcard),
-            shown(el) ? '1' : '0'];
+            ''];  // whether it is shown: asked for apart, see ops.shown
   } catch (e) { return [message(e)]; }
 }
 function frameList(path, firstToken) {
@@ -158,7 +164,6 @@ function frameList(path, firstToken) {
   return out;
 }
 function rows(c) {
-  boxes = new Map();
   const out = [];
   for (let i = 0; i < c.els.length; ++i) {
     out[i] = props(c.els[i]);
@@ -232,6 +237,19 @@ const ops = {
   cookie: function (o) { return String(registry(o.path, o.token).doc.cookie); },
   inputs: function (o) { return readInputs(o, registry(o.path, o.token)); },
   refresh: function (o) { rowsOut = rows(collection(o)); return null; },
+  // [index, shown, ...] of the collection's empty text and password inputs.
+  shown: function (o) {
+    const els = collection(o).els;
+    const out = [];
+    boxes = new Map();
+    for (let i = 0; i < els.length; ++i) {
+      const el = els[i];
+      let type, value;
+      try { type = String(el.type); value = String(getValue.call(el)); } catch (e) { continue; }
+      if ((type === 'text' || type === 'password') && value === '') out.push(i, shown(el) ? 1 : 0);
+    }
+    return out;
+  },
   frames: function (o) {
     registry(o.path, o.token);
     return frameList(o.path, o.firstToken);

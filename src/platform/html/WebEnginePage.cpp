@@ -26,7 +26,8 @@ struct ElementRow {
   std::string action;
   bool hasVCard = false;
   std::string vcard;
-  bool shown = false;  // a person can see it and type into it
+  // Whether a person can see it and type into it; read apart, on demand.
+  std::optional<bool> shown;
 };
 
 // One row as the page sent it: nine texts, or one text saying why the
@@ -46,7 +47,8 @@ ElementRow RowOf(const QJsonArray& fields) {
   row.action = Text(fields.at(5));
   row.hasVCard = fields.at(6).toString() == QLatin1String("1");
   row.vcard = Text(fields.at(7));
-  row.shown = fields.at(8).toString() == QLatin1String("1");
+  const QString shown = fields.at(8).toString();
+  if (!shown.isEmpty()) row.shown = shown == QLatin1String("1");
   return row;
 }
 
@@ -125,6 +127,20 @@ class CollectionState : public CollectionObserver,
     rows_.at(static_cast<size_t>(index)).value = value;
   }
 
+  // Read for every empty text and password input of the collection at once,
+  // the first time one of them is asked about; others answer false.
+  bool Shown(int index) {
+    const ElementRow& row = Row(index);
+    if (row.shown) return *row.shown;
+    const QJsonArray answer = channel_->Call(QStringLiteral("shown"), Args()).toArray();
+    for (qsizetype i = 0; i + 1 < answer.size(); i += 2) {
+      const auto at = static_cast<size_t>(answer.at(i).toInt());
+      if (at < rows_.size()) rows_[at].shown = answer.at(i + 1).toInt() == 1;
+    }
+    if (!rows_[static_cast<size_t>(index)].shown) rows_[static_cast<size_t>(index)].shown = false;
+    return *rows_[static_cast<size_t>(index)].shown;
+  }
+
   void ValueChanged(int index, const std::string& value) override {
     if (index >= 0 && index < Length()) rows_[static_cast<size_t>(index)].value = value;
   }
@@ -179,7 +195,7 @@ class WebEngineInputElement : public InputElement {
     if (!row.hasVCard) throw Error("The element declares no vCard name.");
     return row.vcard;
   }
-  bool ShownAndEditable() override { return Row().shown; }
+  bool ShownAndEditable() override { return collection_->Shown(index_); }
   void SetValue(const std::string& value) override { collection_->SetValue(index_, value); }
   void Click() override { collection_->Click(index_); }
 

@@ -1,5 +1,9 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
-#include <fstream>
+#include <string_view>
 
 #include "platform/ui/Dialogs.h"
 
@@ -42,6 +46,22 @@ std::string Escape(const std::string& text) {
   return escaped;
 }
 
+// Appends one line to the log. The boxes may show passwords, so a new log is
+// readable by the user alone, and a symlink planted at its path is not
+// followed. A log that cannot be written loses the line: the box itself still
+// counts.
+void AppendToLog(const std::string& path, std::string_view line) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) return;
+  while (!line.empty()) {
+    const ssize_t written = ::write(fd, line.data(), line.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) break;
+    line.remove_prefix(static_cast<std::size_t>(written));
+  }
+  ::close(fd);
+}
+
 bool IsYes(const std::string& answer) {
   return answer == "Yes" || answer == "yes" || answer == "YES" || answer == "Y" || answer == "y";
 }
@@ -68,9 +88,8 @@ std::optional<std::string> ScriptedDialogs::NextAnswer() {
 
 void ScriptedDialogs::Record(ShownBox box) {
   if (!logPath_.empty()) {
-    std::ofstream log(logPath_, std::ios::app);
-    log << box.kind << '\t' << Escape(box.caption) << '\t' << Escape(box.text) << '\t'
-        << Escape(box.answer) << '\n';
+    AppendToLog(logPath_, box.kind + '\t' + Escape(box.caption) + '\t' + Escape(box.text) + '\t' +
+                              Escape(box.answer) + '\n');
   }
   shown_.push_back(std::move(box));
 }

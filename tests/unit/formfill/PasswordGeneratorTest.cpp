@@ -120,14 +120,19 @@ TEST_F(GeneratePasswordTest, CopyOptionOffLeavesTheClipboard) {
   EXPECT_EQ(clipboard.Text(), "earlier");
 }
 
-TEST_F(GeneratePasswordTest, LengthZeroCopiesEmptyText) {
-  SetOption("pwdlenght", "0");
-  auto input = page->AddInput({.type = "password"});
-  GeneratePassword(browser);
-  EXPECT_EQ(GeneratedPassword, "");
-  EXPECT_EQ(input->CurrentValue(), "");
-  EXPECT_EQ(clipboard.Writes(), 2);
-  EXPECT_EQ(clipboard.Text(), "");
+TEST_F(GeneratePasswordTest, LengthZeroOrLessChangesNeitherPageNorClipboard) {
+  for (const char* length : {"0", "-3"}) {
+    GeneratedPassword = "previous";
+    settings::OptionsNode(*settings::SettingsDoc).remove_attribute("pwdlenght");
+    SetOption("pwdlenght", length);
+    auto input = page->AddInput({.type = "password"});
+
+    GeneratePassword(browser);
+    EXPECT_EQ(GeneratedPassword, "") << length;
+    EXPECT_THAT(input->Writes(), IsEmpty()) << length;
+    EXPECT_EQ(clipboard.Writes(), 1) << length;
+    EXPECT_EQ(clipboard.Text(), "earlier") << length;
+  }
 }
 
 TEST_F(GeneratePasswordTest, UnusableLengthEndsTheCommandBeforeAnythingIsMade) {

@@ -1,10 +1,23 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
 
 #include "platform/ui/Dialogs.h"
 #include "support/TempEnvironment.h"
 
 namespace korvane::ui {
 namespace {
+
+ScriptedDialogs FromEnvironment(const std::string& log, const char* answers) {
+  ::setenv("KORVANE_UI_LOG", log.c_str(), 1);
+  ::setenv("KORVANE_UI_ANSWERS", answers, 1);
+  ScriptedDialogs dialogs = ScriptedDialogs::FromEnvironment();
+  ::unsetenv("KORVANE_UI_LOG");
+  ::unsetenv("KORVANE_UI_ANSWERS");
+  return dialogs;
+}
 
 TEST(ScriptedDialogs, AnswersInOrderThenCancelAndNo) {
   ScriptedDialogs dialogs;
@@ -22,11 +35,7 @@ TEST(ScriptedDialogs, AnswersInOrderThenCancelAndNo) {
 TEST(ScriptedDialogs, LogsOneLinePerBoxFromTheEnvironment) {
   test::TempEnvironment env;
   const std::string log = env.Root() + "/ui.log";
-  ::setenv("KORVANE_UI_LOG", log.c_str(), 1);
-  ::setenv("KORVANE_UI_ANSWERS", "No,Yes", 1);
-  ScriptedDialogs dialogs = ScriptedDialogs::FromEnvironment();
-  ::unsetenv("KORVANE_UI_LOG");
-  ::unsetenv("KORVANE_UI_ANSWERS");
+  ScriptedDialogs dialogs = FromEnvironment(log, "No,Yes");
   dialogs.Message("Error", "two\nlines\tand a tab", Icon::Warning);
   EXPECT_FALSE(dialogs.AskYesNo("IE Korvane", "Sure?", Icon::None));
   EXPECT_TRUE(dialogs.AskYesNo("IE Korvane", "Really?", Icon::None));
@@ -34,6 +43,27 @@ TEST(ScriptedDialogs, LogsOneLinePerBoxFromTheEnvironment) {
             "message\tError\ttwo\\nlines\\tand a tab\tOK\n"
             "yesno\tIE Korvane\tSure?\tNo\n"
             "yesno\tIE Korvane\tReally?\tYes\n");
+}
+
+// The boxes may show passwords.
+TEST(ScriptedDialogs, LogIsForTheUserAloneAndNeverWrittenThroughASymlink) {
+  test::TempEnvironment env;
+  const std::string log = env.Root() + "/ui.log";
+  const std::string target = env.Root() + "/elsewhere";
+  const std::string planted = env.Root() + "/planted.log";
+  test::WriteTextFile(target, "kept\n");
+  ASSERT_EQ(::symlink(target.c_str(), planted.c_str()), 0);
+
+  const mode_t oldMask = ::umask(022);
+  FromEnvironment(log, "").Message("Error", "shown", Icon::Warning);
+  FromEnvironment(planted, "").Message("Error", "shown", Icon::Warning);
+  ::umask(oldMask);
+
+  struct stat info {};
+  ASSERT_EQ(::stat(log.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  EXPECT_EQ(test::ReadTextFile(log), "message\tError\tshown\tOK\n");
+  EXPECT_EQ(test::ReadTextFile(target), "kept\n");
 }
 
 TEST(Dialogs, PlainMessageCarriesTheApplicationTitle) {

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QObject>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <string>
+
+namespace korvane::ui {
+
+// Runs the process's commands (the bar's buttons, the editor's dialogs) one at
+// a time, on the GUI thread. A command that calls into a page waits in a
+// nested event loop, and a timer or page signal handled there may ask for
+// another command: that one waits in line and starts from the event loop once
+// the running one has ended, never inside it. Waiting commands run in the
+// order asked, one per turn of the event loop, so readings taken by one
+// command have expired when the next starts.
+//
+// Errors: the queue is every command's top-level handler, so commands need no
+// catch of their own. An exception that leaves a command ends that command
+// only: its text is shown in a warning box captioned "Error" (through
+// CurrentDialogs(), while the command still counts as running, so nothing
+// starts under the box), and the commands after it run as usual. Nothing
+// escapes into Qt's event loop, and RunCommand never throws a command's error.
+class CommandQueue {
+ public:
+  using Command = std::function<void()>;
+
+  // Runs `command` at once when no command is running and none is waiting,
+  // else puts it at the end of the line. `name` names it in diagnostics.
+  void RunCommand(std::string name, Command command);
+
+  bool Running() const { return running_; }
+  // The running command's name; empty when none runs.
+  const std::string& RunningName() const { return runningName_; }
+  std::size_t Waiting() const { return waiting_.size(); }
+
+ private:
+  struct Pending {
+    std::string name;
+    Command command;
+  };
+
+  void RunNext();
+  void PostNext();
+  static void Execute(const Pending& pending);
+
+  std::deque<Pending> waiting_;
+  bool running_ = false;
+  std::string runningName_;
+  // Owns the posted turns: they are dropped with the queue.
+  QObject turns_;
+};
+
+// The queue the whole process shares.
+CommandQueue& ProcessCommandQueue();
+
+}  // namespace korvane::ui
