@@ -162,6 +162,22 @@ TEST_F(FormFillE2ETest, SavedValuesGoInFirstThenCommonFieldsOnlyIntoEmptyInputs)
 
 // The store takes text only from input and change events and ignores text it
 // saw set through the element's own value property.
+// The page's own script answers a saved value by filling another input: the
+// common fields see that input as taken.
+TEST_F(FormFillE2ETest, AnInputThePageFilledInReactionToASavedValueKeepsThePagesText) {
+  const pugi::xml_node site = Site(UrlOf("login.html"));
+  Add(site, "inbox", {{"id", "userlogin.asp"}, {"value", "alice"}});
+  CommonFields({{"password", "common-secret"}});
+  settings::SaveSettings();
+  Open("login.html");
+  driver_.Eval(
+      "document.getElementById('user').addEventListener('input', e =>"
+      "  document.getElementById('pass').value = 'kept for ' + e.target.value)");
+  FillPage(browser_->CurrentDocument(), false);
+  EXPECT_EQ(Value("user"), "alice");
+  EXPECT_EQ(Value("pass"), "kept for alice");
+}
+
 TEST_F(FormFillE2ETest, AFrameworkBoundToTheInputsSeesTheFilledText) {
   Add(Site(UrlOf("framework.html")), "inbox", {{"id", "handle/api/signup"}, {"value", "neo"}});
   CommonFields({{"email", "neo@example.com"}, {"password", "red pill"}});

@@ -227,22 +227,32 @@ TEST_F(WebEnginePageTest, AClosedPageFailsEveryCallAtOnce) {
   EXPECT_THROW(browser_->Flush(), Error);
 }
 
-TEST_F(WebEnginePageTest, AWalkOverAPageAndItsFrameCostsAFewRoundTrips) {
-  auto document = Open("frames.html");
+// Binding reads the page with its frames' inputs; a second walk reads
+// nothing again, and the writes travel in one call whose answer carries what
+// the page's own script changed in reaction.
+TEST_F(WebEnginePageTest, APageAndItsFramesAreReadInOneCallAndWrittenInOne) {
+  Open("frames.html");
+  driver_.Eval(
+      "frames[0].document.getElementById('inner').addEventListener('input',"
+      "  e => document.getElementById('top').value = 'echo ' + e.target.value)");
   const int before = browser_->RoundTrips();
-  document->Url();
-  auto pageInputs = document->Inputs();
-  auto frames = document->Frames();
-  auto frameInputs = frames->ItemDocument(0)->Inputs();
-  for (auto* inputs : {pageInputs.get(), frameInputs.get()})
-    for (int i = 0; i < inputs->Length(); ++i) {
-      auto input = inputs->Item(i);
-      input->Type(), input->Id(), input->Name(), input->Value(), input->FormAction();
-      input->SetValue("x" + input->Id());
-    }
-  browser_->Flush();
-  EXPECT_EQ(browser_->RoundTrips() - before, 2);
-  EXPECT_EQ(driver_.Text("frames[0].document.getElementById('inner').value"), "xinner");
+  auto document = browser_->CurrentDocument();
+  const int afterBind = browser_->RoundTrips();
+  EXPECT_EQ(afterBind - before, 1);
+  for (int walk = 0; walk < 2; ++walk) {
+    auto pageInputs = document->Inputs();
+    auto frameInputs = document->Frames()->ItemDocument(0)->Inputs();
+    for (auto* inputs : {pageInputs.get(), frameInputs.get()})
+      for (int i = 0; i < inputs->Length(); ++i) {
+        auto input = inputs->Item(i);
+        input->Type(), input->Id(), input->Name(), input->Value(), input->FormAction();
+        if (walk == 0 && input->Id() == "inner") input->SetValue("x");
+      }
+  }
+  document->Flush();
+  EXPECT_EQ(ById(*document->Inputs(), "top")->Value(), "echo x");
+  EXPECT_EQ(browser_->RoundTrips() - afterBind, 1);
+  EXPECT_EQ(driver_.Text("frames[0].document.getElementById('inner').value"), "x");
 }
 
 }  // namespace

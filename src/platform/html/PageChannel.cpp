@@ -151,15 +151,27 @@ function props(el) {
             ''];  // whether it is shown: asked for apart, see ops.shown
   } catch (e) { return [message(e)]; }
 }
-function frameList(path, firstToken) {
+// The frames of a document, each bound; with `withInputs` each frame's
+// inputs are read too and their rows follow the document's, so a walk over a
+// page and its frames costs one call.
+function frameList(path, firstToken, withInputs) {
   const n = frameWindow(path).length;
   const out = [];
   for (let i = 0; i < n; ++i) {
     try {
       const framePath = path.concat([i]);
       const token = bind(framePath, firstToken + i);
-      out[i] = [1, token, String(frameWindow(framePath).location.href)];
-    } catch (e) { out[i] = [0, message(e)]; }
+      const entry = [1, token, String(frameWindow(framePath).location.href)];
+      if (withInputs) {
+        const c = newCollection(registry(framePath, token));
+        entry.push(c.id);
+        rowsOut[i + 1] = rows(c);
+      }
+      out[i] = entry;
+    } catch (e) {
+      out[i] = [0, message(e)];
+      if (withInputs) rowsOut[i + 1] = null;
+    }
   }
   return out;
 }
@@ -181,12 +193,17 @@ function write(el, value) {
   dispatch.call(el, new EventOfDocument('input', {bubbles: true}));
   dispatch.call(el, new EventOfDocument('change', {bubbles: true}));
 }
-// A new collection of the document's inputs with their rows, and its frames.
-function readInputs(o, r) {
-  const c = {els: slice.call(byTag.call(r.doc, 'input')), known: []};
+function newCollection(r) {
+  const c = {els: slice.call(byTag.call(r.doc, 'input')), known: [], id: r.colls.length};
   r.colls.push(c);
-  rowsOut = rows(c);
-  return [r.colls.length - 1, frameList(o.path, o.firstToken)];
+  return c;
+}
+// A new collection of the document's inputs with their rows, and its frames;
+// the top document's frames come with their inputs.
+function readInputs(o, r) {
+  const c = newCollection(r);
+  rowsOut = [rows(c)];
+  return [c.id, frameList(o.path, o.firstToken, o.path.length === 0)];
 }
 // g: [path, token, cid, [index, value, index, value, ...]]. A write that
 // cannot reach its element because the document was replaced counts as lost;
@@ -236,7 +253,7 @@ const ops = {
   url: function (o) { registry(o.path, o.token); return frameWindow(o.path).location.href; },
   cookie: function (o) { return String(registry(o.path, o.token).doc.cookie); },
   inputs: function (o) { return readInputs(o, registry(o.path, o.token)); },
-  refresh: function (o) { rowsOut = rows(collection(o)); return null; },
+  refresh: function (o) { rowsOut = [rows(collection(o))]; return null; },
   // [index, shown, ...] of the collection's empty text and password inputs.
   shown: function (o) {
     const els = collection(o).els;
@@ -252,7 +269,7 @@ const ops = {
   },
   frames: function (o) {
     registry(o.path, o.token);
-    return frameList(o.path, o.firstToken);
+    return frameList(o.path, o.firstToken, false);
   },
   click: function (o) { click.call(collection(o).els[o.index]); return null; },
 };
@@ -415,7 +432,8 @@ bool PageChannel::Evaluate(const QString& script, quint32 world, std::chrono::mi
   return false;
 }
 
-QJsonValue PageChannel::Call(const QString& op, QJsonObject args, QString* rows) {
+QJsonValue PageChannel::Call(const QString& op, QJsonObject args,
+                             std::vector<std::optional<ElementRows>>* rows) {
   ThrowIfGone();
   CloseWriteGroup();
   args.insert(QStringLiteral("op"), op);
@@ -430,24 +448,20 @@ QJsonValue PageChannel::Call(const QString& op, QJsonObject args, QString* rows)
     EvaluateOrThrow(installScript_);
     answer = EvaluateOrThrow(script);
   }
-  const QString text = answer.toString();
-  const qsizetype rowsStart = text.indexOf(QLatin1Char('\n'));
-  const QJsonObject reply =
-      QJsonDocument::fromJson(
-          QStringView(text).first(rowsStart < 0 ? text.size() : rowsStart).toUtf8())
-          .object();
   if (op == QLatin1String("click")) NotePageCodeRan();
   ExpireAtNextTurn();
-  if (!reply.contains(QStringLiteral("wrote"))) {
+  PageReply reply = ParsePageReply(answer.toString());
+  const QJsonObject& head = reply.answer;
+  if (!head.contains(QStringLiteral("wrote"))) {
     if (hadWrites) ++lostWrites_;
     throw Error("The page gave no answer; it may have been replaced.");
   }
-  lostWrites_ += reply.value(QStringLiteral("lost")).toInt();
-  TellObservers(reply.value(QStringLiteral("changed")).toArray());
-  if (reply.contains(QStringLiteral("err")))
-    throw Error(reply.value(QStringLiteral("err")).toString().toStdString());
-  if (rows != nullptr) *rows = rowsStart < 0 ? QString() : text.sliced(rowsStart + 1);
-  return reply.value(QStringLiteral("ok"));
+  lostWrites_ += head.value(QStringLiteral("lost")).toInt();
+  TellObservers(head.value(QStringLiteral("changed")).toArray());
+  if (head.contains(QStringLiteral("err")))
+    throw Error(head.value(QStringLiteral("err")).toString().toStdString());
+  if (rows != nullptr) *rows = std::move(reply.rowLists);
+  return head.value(QStringLiteral("ok"));
 }
 
 QVariant PageChannel::EvaluateOrThrow(const QString& script) {

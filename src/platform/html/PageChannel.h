@@ -12,8 +12,11 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/html/PageReplies.h"
 
 class QWebEnginePage;
 
@@ -57,8 +60,10 @@ class PageChannel {
 
   // Applies the queued writes, then runs the page operation `op` with
   // `args`; answers its result or throws Error with the page's message. The
-  // rows of elements that the operation read come apart, as JSON text.
-  QJsonValue Call(const QString& op, QJsonObject args, QString* rows = nullptr);
+  // rows of elements that the operation read come apart: the document's
+  // first, then its frames'.
+  QJsonValue Call(const QString& op, QJsonObject args,
+                  std::vector<std::optional<ElementRows>>* rows = nullptr);
   // Applies the queued writes now. Throws when the page is gone, or when
   // writes since the last Flush could not reach their document because it
   // was replaced. Every command ends with it; nothing flushes on its own.

@@ -18,75 +18,6 @@ QJsonObject RefArgs(const DocumentRef& ref) {
           {QStringLiteral("token"), ref.token}};
 }
 
-// One element's properties as the page last reported them.
-struct ElementRow {
-  std::string error;  // set when the page failed to report the element
-  std::string type, id, name, value;
-  bool inForm = false;
-  std::string action;
-  bool hasVCard = false;
-  std::string vcard;
-  // Whether a person can see it and type into it; read apart, on demand.
-  std::optional<bool> shown;
-};
-
-// One row as the page sent it: nine texts, or one text saying why the
-// element could not be read.
-ElementRow RowOf(const QJsonArray& fields) {
-  ElementRow row;
-  if (fields.size() != 9) {
-    const std::string error = fields.isEmpty() ? std::string() : Text(fields.at(0));
-    row.error = error.empty() ? "The element cannot be read." : error;
-    return row;
-  }
-  row.type = Text(fields.at(0));
-  row.id = Text(fields.at(1));
-  row.name = Text(fields.at(2));
-  row.value = Text(fields.at(3));
-  row.inForm = fields.at(4).toString() == QLatin1String("1");
-  row.action = Text(fields.at(5));
-  row.hasVCard = fields.at(6).toString() == QLatin1String("1");
-  row.vcard = Text(fields.at(7));
-  const QString shown = fields.at(8).toString();
-  if (!shown.isEmpty()) row.shown = shown == QLatin1String("1");
-  return row;
-}
-
-// The rows the page sent, a JSON array of arrays of texts. Anything else
-// throws: the page may have tampered with the writer.
-std::vector<ElementRow> ParseRows(const QString& text) {
-  QJsonParseError error{};
-  const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
-  if (error.error != QJsonParseError::NoError || !document.isArray())
-    throw Error("The page gave a garbled list of inputs.");
-  std::vector<ElementRow> rows;
-  const QJsonArray array = document.array();
-  rows.reserve(static_cast<size_t>(array.size()));
-  for (const QJsonValue& item : array) {
-    if (!item.isArray()) throw Error("The page gave a garbled list of inputs.");
-    rows.push_back(RowOf(item.toArray()));
-  }
-  return rows;
-}
-
-std::vector<FrameEntry> ParseFrames(const QJsonValue& answer) {
-  std::vector<FrameEntry> frames;
-  for (const QJsonValue& item : answer.toArray()) {
-    const QJsonArray fields = item.toArray();
-    FrameEntry frame;
-    frame.readable = fields.at(0).toInt() == 1;
-    if (frame.readable) {
-      frame.token = fields.at(1).toInt();
-      frame.url = Text(fields.at(2));
-    } else {
-      frame.error = Text(fields.at(1));
-      if (frame.error.empty()) frame.error = "The frame refused access.";
-    }
-    frames.push_back(std::move(frame));
-  }
-  return frames;
-}
-
 }  // namespace
 
 // The elements of one collection, held in the page's registry under `id`.
@@ -160,11 +91,11 @@ class CollectionState : public CollectionObserver,
 
   // Same elements, read again: identity holds even when the page moved them.
   void Refresh() {
-    QString text;
-    channel_->Call(QStringLiteral("refresh"), Args(), &text);
-    std::vector<ElementRow> rows = ParseRows(text);
-    if (rows.size() != rows_.size()) throw Error("The page has changed since it was read.");
-    rows_ = std::move(rows);
+    std::vector<std::optional<ElementRows>> lists;
+    channel_->Call(QStringLiteral("refresh"), Args(), &lists);
+    if (lists.empty() || !lists[0] || lists[0]->size() != rows_.size())
+      throw Error("The page has changed since it was read.");
+    rows_ = std::move(*lists[0]);
     generation_ = channel_->Generation();
   }
 
@@ -277,15 +208,20 @@ std::shared_ptr<WebEngineDocument> WebEngineDocument::BindTop(
   QJsonObject args = RefArgs(ref);
   args.insert(QStringLiteral("token"), channel->ReserveTokens(1));
   args.insert(QStringLiteral("firstToken"), channel->ReserveTokens(0));
-  QString rows;
-  const QJsonArray answer = channel->Call(QStringLiteral("bind"), args, &rows).toArray();
-  if (answer.size() != 4) throw Error("The page gave no document.");
+  std::vector<std::optional<ElementRows>> lists;
+  const QJsonArray answer = channel->Call(QStringLiteral("bind"), args, &lists).toArray();
+  if (answer.size() != 4 || lists.empty() || !lists[0]) throw Error("The page gave no document.");
   ref.token = answer.at(0).toInt();
   const std::string address = channel->ConfirmedTopAddress(Text(answer.at(1)));
   auto document = std::make_shared<WebEngineDocument>(channel, std::move(ref), address);
-  document->KeepFrames(answer.at(3));
-  document->unreadInputs_ = UnreadInputs{answer.at(2).toInt(), std::move(rows)};
+  document->KeepUnreadInputs(answer.at(2).toInt(), std::move(*lists[0]));
+  document->KeepFrames(answer.at(3), lists);
   return document;
+}
+
+void WebEngineDocument::KeepUnreadInputs(int collection, ElementRows rows) {
+  DropUnreadInputs();
+  unreadInputs_ = UnreadInputs{collection, std::move(rows), channel_->Generation()};
 }
 
 void WebEngineDocument::DropUnreadInputs() {
@@ -319,21 +255,19 @@ std::shared_ptr<InputCollection> WebEngineDocument::Inputs() {
   channel_->ThrowIfGone();
   if (inputs_ && Fresh(inputsGeneration_))
     return std::make_shared<WebEngineInputCollection>(inputs_);
-  UnreadInputs reading;
-  if (unreadInputs_ && Fresh(framesGeneration_)) {
-    reading = std::move(*unreadInputs_);
-    unreadInputs_.reset();
-  } else {
-    DropUnreadInputs();
+  if (!unreadInputs_ || !Fresh(unreadInputs_->generation)) {
     QJsonObject args = RefJson();
     args.insert(QStringLiteral("firstToken"), channel_->ReserveTokens(0));
-    const QJsonArray answer =
-        channel_->Call(QStringLiteral("inputs"), args, &reading.rows).toArray();
-    if (answer.size() != 2) throw Error("The page gave no list of inputs.");
-    KeepFrames(answer.at(1));
-    reading.collection = answer.at(0).toInt();
+    std::vector<std::optional<ElementRows>> lists;
+    const QJsonArray answer = channel_->Call(QStringLiteral("inputs"), args, &lists).toArray();
+    if (answer.size() != 2 || lists.empty() || !lists[0])
+      throw Error("The page gave no list of inputs.");
+    KeepUnreadInputs(answer.at(0).toInt(), std::move(*lists[0]));
+    KeepFrames(answer.at(1), lists);
   }
-  inputs_ = CollectionState::Make(channel_, ref_, reading.collection, ParseRows(reading.rows));
+  UnreadInputs reading = std::move(*unreadInputs_);
+  unreadInputs_.reset();
+  inputs_ = CollectionState::Make(channel_, ref_, reading.collection, std::move(reading.rows));
   inputsGeneration_ = channel_->Generation();
   return std::make_shared<WebEngineInputCollection>(inputs_);
 }
@@ -343,7 +277,8 @@ std::shared_ptr<FrameCollection> WebEngineDocument::Frames() {
   if (!frames_ || !Fresh(framesGeneration_)) {
     QJsonObject args = RefJson();
     args.insert(QStringLiteral("firstToken"), channel_->ReserveTokens(0));
-    KeepFrames(channel_->Call(QStringLiteral("frames"), args));
+    std::vector<std::optional<ElementRows>> none;
+    KeepFrames(channel_->Call(QStringLiteral("frames"), args), none);
   }
   return std::make_shared<WebEngineFrameCollection>(shared_from_this(), *frames_);
 }
@@ -358,11 +293,21 @@ std::shared_ptr<Document> WebEngineDocument::FrameDocument(int index, const Fram
   return kept;
 }
 
-void WebEngineDocument::KeepFrames(const QJsonValue& answer) {
+void WebEngineDocument::KeepFrames(const QJsonValue& answer,
+                                   std::vector<std::optional<ElementRows>>& rowLists) {
   frames_ = ParseFrames(answer);
   frameDocuments_.clear();
   channel_->ReserveTokens(static_cast<int>(frames_->size()));
   framesGeneration_ = channel_->Generation();
+  // Frames whose inputs came along get their documents now, holding them.
+  for (size_t i = 0; i < frames_->size(); ++i) {
+    const FrameEntry& frame = (*frames_)[i];
+    if (!frame.readable || frame.collection < 0 || i + 1 >= rowLists.size() || !rowLists[i + 1])
+      continue;
+    auto document =
+        std::static_pointer_cast<WebEngineDocument>(FrameDocument(static_cast<int>(i), frame));
+    document->KeepUnreadInputs(frame.collection, std::move(*rowLists[i + 1]));
+  }
 }
 
 void WebEngineDocument::Flush() {

@@ -10,6 +10,7 @@
 
 #include "platform/html/Page.h"
 #include "platform/html/PageChannel.h"
+#include "platform/html/PageReplies.h"
 
 class QWebEnginePage;
 
@@ -43,15 +44,6 @@ class WebEngineBrowser : public WebBrowser {
   std::shared_ptr<PageChannel> channel_;
 };
 
-// A frame as its parent document last read it: bound under `token` with its
-// address, or refused with the browser's message.
-struct FrameEntry {
-  bool readable = false;
-  int token = 0;
-  std::string url;
-  std::string error;
-};
-
 class CollectionState;
 
 class WebEngineDocument : public Document, public std::enable_shared_from_this<WebEngineDocument> {
@@ -79,8 +71,10 @@ class WebEngineDocument : public Document, public std::enable_shared_from_this<W
 
  private:
   QJsonObject RefJson() const;
-  // Keeps the frames the page listed (and bound) until page code may have run.
-  void KeepFrames(const QJsonValue& answer);
+  // Keeps the frames the page listed (and bound) until page code may have
+  // run; `rowLists` holds the inputs read with them (after the document's).
+  void KeepFrames(const QJsonValue& answer, std::vector<std::optional<ElementRows>>& rowLists);
+  void KeepUnreadInputs(int collection, ElementRows rows);
   bool Fresh(std::uint64_t generation) const;
   // Lets the page forget the inputs read at binding that were never asked for.
   void DropUnreadInputs();
@@ -93,10 +87,11 @@ class WebEngineDocument : public Document, public std::enable_shared_from_this<W
   std::map<int, std::shared_ptr<WebEngineDocument>> frameDocuments_;
   std::shared_ptr<CollectionState> inputs_;  // the last reading of the inputs
   std::uint64_t inputsGeneration_ = 0;
-  std::uint64_t framesGeneration_ = 0;  // also the age of unreadInputs_
+  std::uint64_t framesGeneration_ = 0;
   struct UnreadInputs {
     int collection = 0;
-    QString rows;  // as the page sent them
+    ElementRows rows;
+    std::uint64_t generation = 0;
   };
   std::optional<UnreadInputs> unreadInputs_;  // read at binding, not yet asked for
 };
