@@ -227,9 +227,10 @@ double ResidentBytes(qint64 pid) {
   return std::stod(status.substr(at + 6)) * 1024;
 }
 
-// 1,000 fills of one page whose site runs a completion script: the render
-// process must not keep something per fill. Reports the growth of its
-// resident memory per fill.
+// 1,000 fills of one page whose site runs a completion script, after 1,000
+// that let the render process's heaps settle: it must keep nothing per fill.
+// Reports the growth of its resident memory per measured fill (a script
+// context left per run costs about 200 KB).
 void BM_FillPageScriptMemory(benchmark::State& state) {
   test::TempEnvironment env;
   settings::SettingsStartup();
@@ -243,7 +244,7 @@ void BM_FillPageScriptMemory(benchmark::State& state) {
   settings::SaveSettings();
   script::QtScriptControlFactory scripts;
   script::InstallScriptFactory(&scripts);
-  formfill::FillPage(browser.CurrentDocument(), false);  // warm
+  for (int warm = 0; warm < 1000; ++warm) formfill::FillPage(browser.CurrentDocument(), false);
   const double before = ResidentBytes(page.renderProcessPid());
   for (auto _ : state) formfill::FillPage(browser.CurrentDocument(), false);
   const double after = ResidentBytes(page.renderProcessPid());

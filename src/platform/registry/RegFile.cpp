@@ -2,11 +2,25 @@
 
 #include <cctype>
 #include <cstdio>
+#include <string_view>
 
 namespace korvane::registry {
 namespace {
 
 constexpr const char* kHeader = "Windows Registry Editor Version 5.00";
+
+// The registry's own limits, so no hive that Windows wrote is refused. Every
+// key keeps its whole path, so paths beyond them would cost memory in the
+// square of their length (and the key tree is built recursively).
+constexpr std::size_t kMaxKeyDepth = 512;
+constexpr std::size_t kMaxKeyNameChars = 255;
+
+// Characters of UTF-8 text: every byte that does not continue a sequence.
+std::size_t CharacterCount(std::string_view text) {
+  std::size_t count = 0;
+  for (char c : text) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return count;
+}
 
 char LowerAscii(char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
@@ -161,7 +175,9 @@ std::vector<std::string> SplitLines(const std::string& text) {
     std::size_t end = text.find('\n', start);
     if (end == std::string::npos) end = text.size();
     std::string line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    // Every CR before the break goes, not only a CR LF's: kept in raw data,
+    // one would be taken for the break's own on the next read.
+    while (!line.empty() && line.back() == '\r') line.pop_back();
     lines.push_back(line);
     start = end + 1;
   }
@@ -209,6 +225,10 @@ bool ParseValue(const std::vector<std::string>& lines, std::size_t& i, RegValue&
   while (!lines[i].empty() && lines[i].back() == '\\' && i + 1 < lines.size()) {
     value.text += '\n' + lines[++i];
   }
+  // A continuation mark on the file's last line continues nothing. Kept, it
+  // would take in the blank line that follows the value once rewritten (and
+  // a CR before it would go as the line break's).
+  while (value.text.back() == '\\' || value.text.back() == '\r') value.text.pop_back();
   return true;
 }
 
@@ -242,13 +262,16 @@ bool SameName(const std::string& a, const std::string& b) {
 bool NormalizePath(const std::string& path, std::string& out) {
   if (path.find_first_of("\r\n") != std::string::npos) return false;
   out.clear();
+  std::size_t depth = 0;
   std::size_t start = 0;
   while (start <= path.size()) {
     std::size_t end = path.find('\\', start);
     if (end == std::string::npos) end = path.size();
     if (end > start) {
+      const std::string_view name = std::string_view(path).substr(start, end - start);
+      if (++depth > kMaxKeyDepth || CharacterCount(name) > kMaxKeyNameChars) return false;
       if (!out.empty()) out += '\\';
-      out += path.substr(start, end - start);
+      out += name;
     }
     start = end + 1;
   }

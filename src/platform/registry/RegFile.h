@@ -55,7 +55,8 @@ class RegFile {
 // ASCII case-insensitive equality, the registry's rule for names.
 bool SameName(const std::string& a, const std::string& b);
 // Drops empty components ("A\\B\" is "A\B"). False when a component holds a
-// line break, which no section line can carry.
+// line break, which no section line can carry, and beyond the registry's
+// limits: more than 512 levels, or a component of more than 255 characters.
 bool NormalizePath(const std::string& path, std::string& out);
 
 }  // namespace korvane::registry

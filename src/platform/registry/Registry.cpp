@@ -8,11 +8,16 @@
 #include <cerrno>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 
+#include "platform/Error.h"
 #include "platform/registry/RegFile.h"
+#include "platform/shell/FileLock.h"
 
 namespace korvane::registry {
 namespace {
+
+std::chrono::milliseconds changeWait = std::chrono::seconds(10);
 
 std::string EnvOrEmpty(const char* name) {
   const char* value = std::getenv(name);
@@ -103,14 +108,24 @@ Status WriteHive(Hive hive, const RegFile& file) {
   return Status::Ok;
 }
 
-// Reads the hive, applies the change and writes the hive back. What the change
-// finds missing is reported before a read-only hive is.
+// Reads the hive, applies the change and writes the hive back, all under the
+// hive's lock file, so that two processes changing one hive never write over
+// each other's changes. Readers need no lock: the file is only ever replaced
+// whole. What the change finds missing is reported before a read-only hive
+// is, and that before a lock that could not be taken.
 Status ChangeHive(Hive hive, const std::function<Status(RegFile&)>& change) {
+  std::optional<shell::FileLock> lock;
+  try {
+    lock.emplace(HiveFilePath(hive) + ".lock", changeWait);
+  } catch (const Error&) {
+    return Status::IoError;  // another process keeps the hive locked
+  }
   RegFile file;
   Status status = ReadHive(hive, file);
   if (status == Status::Ok) status = change(file);
   if (status != Status::Ok) return status;
   if (!MayWrite(hive)) return Status::AccessDenied;
+  if (!lock->Held()) return Status::IoError;  // the lock file cannot be created
   return WriteHive(hive, file);
 }
 
@@ -186,6 +201,10 @@ const char* StatusText(Status status) {
       return "The registry key name is not valid.";
   }
   return "";
+}
+
+void SetChangeWait(std::chrono::milliseconds wait) {
+  changeWait = wait;
 }
 
 std::string RootFolder() {

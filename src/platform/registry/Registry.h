@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -10,7 +11,9 @@
 // $KORVANE_REGISTRY_ROOT, else $XDG_CONFIG_HOME/korvane/registry (else
 // $HOME/.config/korvane/registry). Key paths use backslashes and compare
 // without regard to case; value names too. Every call reads the hive file
-// afresh and every change rewrites it atomically, so processes share it.
+// afresh and every change rewrites it atomically, so processes share it; a
+// change holds the hive's lock file ("<hive file>.lock") from its read to its
+// write, so changes of two processes never undo each other.
 namespace korvane::registry {
 
 enum class Hive { ClassesRoot, LocalMachine, CurrentUser };
@@ -22,7 +25,7 @@ enum class Status {
   NotFound,      // key or value missing
   AccessDenied,  // write access asked of a hive the user may not write
   WrongType,     // the value exists with another type
-  IoError,       // the hive file cannot be read or written
+  IoError,       // the hive file cannot be read or written, or stays locked
   InvalidName,   // a key name the hive file cannot hold (a line break in it)
 };
 
@@ -69,6 +72,10 @@ Status CreateKey(Hive hive, const std::string& path, Key& out);
 Status DeleteKey(Hive hive, const std::string& path);
 // Deletes a key with all its subkeys and values.
 Status DeleteTree(Hive hive, const std::string& path);
+
+// How long a change waits for another process's change of the same hive
+// before it answers IoError (10 seconds unless set).
+void SetChangeWait(std::chrono::milliseconds wait);
 
 // The folder that holds the hive files.
 std::string RootFolder();

@@ -1,7 +1,10 @@
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -16,6 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+using ::testing::UnorderedElementsAre;
 
 // Each test gets its own registry root; the folder itself is not created yet,
 // so the first write must make it.
@@ -30,6 +34,7 @@ class RegistryTest : public ::testing::Test {
     setenv("KORVANE_REGISTRY_ROOT", root_.c_str(), 1);
   }
   void TearDown() override {
+    SetChangeWait(std::chrono::seconds(10));
     if (oldRoot_) {
       setenv("KORVANE_REGISTRY_ROOT", oldRoot_->c_str(), 1);
     } else {
@@ -40,6 +45,7 @@ class RegistryTest : public ::testing::Test {
   }
 
   fs::path HiveFile(Hive hive) const { return root_ / (std::string(HiveName(hive)) + ".reg"); }
+  fs::path LockFile(Hive hive) const { return HiveFile(hive).string() + ".lock"; }
   std::string ReadHiveFile(Hive hive) const {
     std::ifstream in(HiveFile(hive), std::ios::binary);
     std::ostringstream text;
@@ -340,7 +346,7 @@ TEST_F(RegistryTest, TwoHandlesSeeEachOthersChanges) {
   EXPECT_EQ(OpenStatus("Software\\Shared"), Status::NotFound);
 }
 
-TEST_F(RegistryTest, HiveFilesArePrivateAndNoTempFilesRemain) {
+TEST_F(RegistryTest, HiveFilesArePrivateAndOnlyTheLockFileStaysBeside) {
   Create("CLSID", Hive::ClassesRoot).SetString("", "x");
   Create("CLSID", Hive::ClassesRoot).SetString("", "y");
   EXPECT_EQ(fs::status(root_).permissions() & fs::perms::all, fs::perms::owner_all);
@@ -350,7 +356,46 @@ TEST_F(RegistryTest, HiveFilesArePrivateAndNoTempFilesRemain) {
   for (const auto& entry : fs::directory_iterator(root_)) {
     files.push_back(entry.path().filename().string());
   }
-  EXPECT_THAT(files, ElementsAre("HKEY_CLASSES_ROOT.reg"));
+  EXPECT_THAT(files, UnorderedElementsAre("HKEY_CLASSES_ROOT.reg", "HKEY_CLASSES_ROOT.reg.lock"));
+}
+
+// Another process in the middle of a change of the hive: a change that waits
+// longer than it may answers IoError and leaves the hive alone; reads and
+// the other hives go on.
+TEST_F(RegistryTest, ChangeGivesUpWithIoErrorWhileAnotherProcessHoldsTheHive) {
+  Key key = Create("Software\\K");
+  ASSERT_EQ(key.SetString("v", "kept"), Status::Ok);
+  const int other = ::open(LockFile(Hive::LocalMachine).c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(::flock(other, LOCK_EX), 0);  // a lock of its own, as another process has
+  SetChangeWait(std::chrono::milliseconds(50));
+
+  Key added;
+  EXPECT_EQ(key.SetString("v", "changed"), Status::IoError);
+  EXPECT_EQ(CreateKey(Hive::LocalMachine, "Software\\New", added), Status::IoError);
+  EXPECT_EQ(DeleteTree(Hive::LocalMachine, "Software"), Status::IoError);
+  EXPECT_EQ(String(Open("Software\\K"), "v"), "kept");
+  EXPECT_EQ(Create("Software", Hive::CurrentUser).SetString("v", "w"), Status::Ok);
+
+  ::close(other);
+  EXPECT_EQ(key.SetString("v", "changed"), Status::Ok);
+  EXPECT_EQ(String(key, "v"), "changed");
+}
+
+// Where no lock file can be made the hive is still read, but never changed
+// unlocked. (A folder in its place: mode bits would not stop root.)
+TEST_F(RegistryTest, LockFileThatCannotBeMadeLeavesReadsWorking) {
+  Create("Software\\K").SetString("v", "kept");
+  fs::remove(LockFile(Hive::LocalMachine));
+  fs::create_directory(LockFile(Hive::LocalMachine));
+  const std::string before = ReadHiveFile(Hive::LocalMachine);
+
+  Key key = Open("Software\\K", Access::Full);
+  EXPECT_EQ(String(key, "v"), "kept");
+  EXPECT_THAT(Subkeys("Software"), ElementsAre("K"));
+  EXPECT_EQ(key.SetString("v", "changed"), Status::IoError);
+  EXPECT_EQ(key.DeleteValue("missing"), Status::NotFound);
+  EXPECT_EQ(ReadHiveFile(Hive::LocalMachine), before);
 }
 
 TEST_F(RegistryTest, UnreadableHiveIsAnIoError) {
@@ -359,10 +404,17 @@ TEST_F(RegistryTest, UnreadableHiveIsAnIoError) {
   EXPECT_EQ(OpenKey(Hive::CurrentUser, "Software", Access::Read, key), Status::IoError);
 }
 
-TEST_F(RegistryTest, KeyNamesWithLineBreaksAreRefused) {
-  Key key;
-  EXPECT_EQ(CreateKey(Hive::LocalMachine, "Software\\bad\nname", key), Status::InvalidName);
-  EXPECT_FALSE(key.IsOpen());
+// Line breaks no section line can carry; depth and name length beyond the
+// registry's limits.
+TEST_F(RegistryTest, KeyNamesTheHiveCannotHoldAreRefused) {
+  std::string deep;
+  for (int level = 0; level < 513; ++level) deep += "\\k";
+  for (const std::string& path :
+       {std::string("Software\\bad\nname"), deep, "Software\\" + std::string(256, 'n')}) {
+    Key key;
+    EXPECT_EQ(CreateKey(Hive::LocalMachine, path, key), Status::InvalidName) << path.size();
+    EXPECT_FALSE(key.IsOpen());
+  }
 }
 
 TEST_F(RegistryTest, RootFolderFollowsTheEnvironment) {

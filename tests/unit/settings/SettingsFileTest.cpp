@@ -1,7 +1,6 @@
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 
@@ -223,23 +222,16 @@ TEST_F(SettingsFileTest, ShutdownClearsTheProcessState) {
   EXPECT_EQ(InstallDir, "");
 }
 
-// Makes every open(2) of this process fail with "Too many open files" while
-// it lives: a file that exists and cannot be read, even for root.
-class NoFreeDescriptors {
- public:
-  NoFreeDescriptors() {
-    ::getrlimit(RLIMIT_NOFILE, &old_);
-    const int lowestFree = ::dup(0);
-    ::close(lowestFree);
-    rlimit tight = old_;
-    tight.rlim_cur = static_cast<rlim_t>(lowestFree);
-    ::setrlimit(RLIMIT_NOFILE, &tight);
-  }
-  ~NoFreeDescriptors() { ::setrlimit(RLIMIT_NOFILE, &old_); }
+// A regular file that opens and then fails every read with an I/O error,
+// even for root.
+constexpr const char* kUnreadableFile = "/proc/self/mem";
 
- private:
-  rlimit old_{};
-};
+// Puts a link to a file in place of the settings file, atomically.
+void ReplaceWithLinkTo(const std::string& settingsFile, const char* target) {
+  const std::string link = settingsFile + ".link";
+  fs::create_symlink(target, link);
+  fs::rename(link, settingsFile);
+}
 
 const char kSiteA[] = "<korvane><sites><site url=\"a\" host=\"a\"/></sites><options/></korvane>";
 const char kSiteB[] = "<korvane><sites><site url=\"b\" host=\"b\"/></sites><options/></korvane>";
@@ -249,34 +241,32 @@ const char kSiteB[] = "<korvane><sites><site url=\"b\" host=\"b\"/></sites><opti
 TEST_F(SettingsFileTest, FileThatCannotBeReadIsKeptAndNothingIsSaved) {
   WriteSettings(kSiteA);
   SettingsStartup();
-  shell::AtomicReplace(env.SettingsFile(), kSiteB);  // another program's save
-  {
-    NoFreeDescriptors exhausted;
-    ReloadIfChanged();
-  }
+  ReplaceWithLinkTo(env.SettingsFile(), kUnreadableFile);
+  ReloadIfChanged();
   ASSERT_EQ(Boxes().size(), 1u);
   EXPECT_THAT(Boxes()[0], ::testing::HasSubstr("could not be read"));
-  EXPECT_THAT(Boxes()[0], ::testing::HasSubstr("Too many open files"));
+  EXPECT_THAT(Boxes()[0], ::testing::HasSubstr("Input/output error"));
   EXPECT_TRUE(FindSite("a", false, false));  // memory as it was
   EXPECT_THROW(SaveSettings(), Error);
-  EXPECT_EQ(ReadSettings(), kSiteB);
+  EXPECT_EQ(fs::read_symlink(env.SettingsFile()), kUnreadableFile);
   EXPECT_FALSE(fs::exists(Folder() + "iek1.tmp"));
 
-  LoadSettings();  // readable again
+  fs::remove(env.SettingsFile());
+  WriteSettings(kSiteB);
+  ReloadIfChanged();  // readable again
   EXPECT_TRUE(FindSite("b", false, false));
   EXPECT_NO_THROW(SaveSettings());
 }
 
 TEST_F(SettingsFileTest, FileThatCannotBeReadAtStartUpLeavesTheDefaultInMemoryOnly) {
-  WriteSettings(kSiteA);
-  {
-    NoFreeDescriptors exhausted;
-    SettingsStartup();
-  }
+  fs::create_directories(Folder());
+  ReplaceWithLinkTo(env.SettingsFile(), kUnreadableFile);
+  SettingsStartup();
   EXPECT_TRUE(SitesNode(*SettingsDoc));
   EXPECT_TRUE(Options->OptionsNode);
+  FindSite("new", true, false);
   EXPECT_THROW(SaveSettings(), Error);
-  EXPECT_EQ(ReadSettings(), kSiteA);
+  EXPECT_EQ(fs::read_symlink(env.SettingsFile()), kUnreadableFile);
   EXPECT_FALSE(fs::exists(Folder() + "iek1.tmp"));
 }
 
