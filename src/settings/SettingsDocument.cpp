@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "settings/SettingsFile.h"
+
 namespace korvane::settings {
 namespace {
 
@@ -147,7 +149,8 @@ pugi::xml_node AppendElement(pugi::xml_node parent, const char* name) {
 
 pugi::xml_node AppendCopy(pugi::xml_node parent, pugi::xml_node element) {
   if (!element) return {};
-  NoteSitesChanged();
+  // Copies into a document of their own change no site record of ours.
+  if (SettingsDoc && parent.root() == SettingsDoc->root()) NoteSitesChanged();
   return parent.append_copy(element);
 }
 
