@@ -101,7 +101,7 @@ TEST_F(WebEnginePageTest, ReadsInputsInDocumentOrderAsThePageReportsThem) {
 
 TEST_F(WebEnginePageTest, WritesReachThePageWithTheEventsOfTyping) {
   auto inputs = Open("register.html")->Inputs();
-  const std::string password = "p\"a's</script>\\ ü 文字";
+  const std::string password = "p\"a's</script>\\ ü 文字\t😀\u2028\x01";
   ById(*inputs, "pw1")->SetValue(password);
   ById(*inputs, "pw2")->SetValue(password);
   ById(*inputs, "country")->SetValue("");
@@ -114,6 +114,7 @@ TEST_F(WebEnginePageTest, WritesReachThePageWithTheEventsOfTyping) {
   EXPECT_EQ(PageValue("country"), "");
   EXPECT_EQ(driver_.Text("heard.join(' ')"),
             "input:pw1 change:pw1 input:pw2 change:pw2 input:country change:country");
+  EXPECT_EQ(ById(*browser_->CurrentDocument()->Inputs(), "pw1")->Value(), password);  // read back
 }
 
 TEST_F(WebEnginePageTest, ClickActsAsAUserClickAfterTheWritesBeforeIt) {

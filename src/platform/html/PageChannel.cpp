@@ -313,6 +313,22 @@ QString CallScript(const QString& keyJson, const QString& argsJson) {
       .arg(keyJson, argsJson);
 }
 
+// `text` as a JSON string literal.
+void AppendJsonString(QString& out, const QString& text) {
+  out += QLatin1Char('"');
+  for (const QChar c : text) {
+    if (c == QLatin1Char('"') || c == QLatin1Char('\\')) {
+      out += QLatin1Char('\\');
+      out += c;
+    } else if (c.unicode() < 0x20) {
+      out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+    } else {
+      out += c;
+    }
+  }
+  out += QLatin1Char('"');
+}
+
 QString JsonText(const QJsonValue& value) {
   const QJsonDocument document =
       value.isArray() ? QJsonDocument(value.toArray()) : QJsonDocument(value.toObject());
@@ -437,11 +453,14 @@ QJsonValue PageChannel::Call(const QString& op, QJsonObject args,
   ThrowIfGone();
   CloseWriteGroup();
   args.insert(QStringLiteral("op"), op);
-  args.insert(QStringLiteral("writes"), writes_);
   args.insert(QStringLiteral("releases"), releases_);
-  const QString script = CallScript(keyJson_, JsonText(args));
-  const bool hadWrites = !writes_.isEmpty();
-  writes_ = QJsonArray();
+  // The writes are JSON text already: appended, not converted value by value.
+  QString argsText = JsonText(args);
+  argsText.chop(1);  // the closing brace
+  argsText += QStringLiteral(",\"writes\":[") + writesText_ + QStringLiteral("]}");
+  const QString script = CallScript(keyJson_, argsText);
+  const bool hadWrites = !writesText_.isEmpty();
+  writesText_.clear();
   releases_ = QJsonArray();
   QVariant answer = EvaluateOrThrow(script);
   if (answer.isNull()) {  // a document that was running before we came
@@ -490,11 +509,11 @@ void PageChannel::PostTurn() {
 }
 
 void PageChannel::Flush() {
-  if (!writes_.isEmpty() || !groupItems_.isEmpty()) {
+  if (!writesText_.isEmpty() || !groupText_.isEmpty()) {
     if (page_.isNull() || page_->renderProcessPid() == 0 ||
         page_->renderProcessPid() == endedPid_) {
-      writes_ = QJsonArray();
-      groupItems_ = QJsonArray();
+      writesText_.clear();
+      groupText_.clear();
       lostWrites_ = 0;
       throw Error("The page is no longer available; the values were not written.");
     }
@@ -527,7 +546,7 @@ void PageChannel::TellObservers(const QJsonArray& changed) {
 
 void PageChannel::QueueWrite(const DocumentRef& document, int collection, int index,
                              const std::string& value) {
-  const bool sameGroup = !groupItems_.isEmpty() && groupCollection_ == collection &&
+  const bool sameGroup = !groupText_.isEmpty() && groupCollection_ == collection &&
                          groupDocument_.token == document.token &&
                          groupDocument_.path == document.path;
   if (!sameGroup) {
@@ -535,15 +554,19 @@ void PageChannel::QueueWrite(const DocumentRef& document, int collection, int in
     groupDocument_ = document;
     groupCollection_ = collection;
   }
-  groupItems_.append(index);
-  groupItems_.append(QString::fromStdString(value));
+  if (!groupText_.isEmpty()) groupText_ += QLatin1Char(',');
+  groupText_ += QString::number(index) + QLatin1Char(',');
+  AppendJsonString(groupText_, QString::fromStdString(value));
 }
 
 void PageChannel::CloseWriteGroup() {
-  if (groupItems_.isEmpty()) return;
-  writes_.append(QJsonArray{PathJson(groupDocument_.path), groupDocument_.token, groupCollection_,
-                            groupItems_});
-  groupItems_ = QJsonArray();
+  if (groupText_.isEmpty()) return;
+  if (!writesText_.isEmpty()) writesText_ += QLatin1Char(',');
+  writesText_ += QLatin1Char('[') + JsonText(PathJson(groupDocument_.path)) + QLatin1Char(',') +
+                 QString::number(groupDocument_.token) + QLatin1Char(',') +
+                 QString::number(groupCollection_) + QStringLiteral(",[") + groupText_ +
+                 QStringLiteral("]]");
+  groupText_.clear();
 }
 
 void PageChannel::QueueRelease(const DocumentRef& document, int collection) {

@@ -123,10 +123,10 @@ class PageChannel {
   QWebEngineScript installer_;  // runs installScript_ in every new document
   std::map<std::pair<int, int>, std::weak_ptr<CollectionObserver>> observers_;
   int lostWrites_ = 0;
-  QJsonArray writes_;  // groups of writes to one collection, in order
+  QString writesText_;  // groups of writes to one collection, in order, as JSON
   DocumentRef groupDocument_;
   int groupCollection_ = 0;
-  QJsonArray groupItems_;  // index, value, ... of the group still open
+  QString groupText_;  // index, value, ... of the group still open, as JSON
   QJsonArray releases_;
   qint64 endedPid_ = 0;
   int nextToken_ = 1;
