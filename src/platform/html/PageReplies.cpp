@@ -5,6 +5,7 @@
 #include <QStringView>
 
 #include "platform/Error.h"
+#include "platform/Utf8.h"
 
 namespace korvane::html {
 namespace {
@@ -17,25 +18,6 @@ std::string Text(const QJsonValue& value) {
 
 [[noreturn]] void Garbled() {
   throw Error("The page gave a garbled list of inputs.");
-}
-
-// Appends one code point as UTF-8.
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
 }
 
 // Reads the row lists, JSON arrays of arrays of arrays of strings (a list

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <string_view>
 
+#include "platform/Utf8.h"
+
 namespace korvane::registry {
 namespace {
 
@@ -127,24 +129,6 @@ bool ParseDword(const std::string& line, std::size_t pos, std::uint32_t& out) {
   return digits >= 1 && digits <= 8 && IsBlankFrom(line, pos);
 }
 
-void AppendUtf8(std::uint32_t cp, std::string& out) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 // Exports made on Windows are UTF-16LE with a byte-order mark; ours are UTF-8.
 std::string ToUtf8(const std::string& text) {
   if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) return text.substr(3);
@@ -163,7 +147,7 @@ std::string ToUtf8(const std::string& text) {
     } else if (cp >= 0xD800 && cp < 0xE000) {
       cp = 0xFFFD;
     }
-    AppendUtf8(cp, out);
+    AppendUtf8(out, cp);
   }
   return out;
 }
