@@ -13,6 +13,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "formfill/CommonFields.h"
 #include "formfill/PageFill.h"
 #include "formfill/PageWalk.h"
 #include "platform/html/WebEnginePage.h"
@@ -81,6 +82,16 @@ QString HandWrittenFill(const QJsonArray& values) {
       .arg(QString::fromUtf8(QJsonDocument(values).toJson(QJsonDocument::Compact)));
 }
 
+// All 17 common fields, each "common <key>".
+void SetEveryCommonField() {
+  const pugi::xml_node common =
+      settings::AppendElement(settings::RootNode(*settings::SettingsDoc), "commonfields");
+  for (const formfill::CommonField& field : formfill::CommonFieldTable()) {
+    const std::string key(field.key);
+    settings::SetAttr(common, key.c_str(), settings::AttrValue::Text("common " + key));
+  }
+}
+
 // A site record with one input record per input of the page and of its
 // frames, keyed as the options dialog keys them, and every common field set.
 // Answers the values in the order of the walk.
@@ -98,12 +109,7 @@ QJsonArray SaveSiteOf(html::Document& document) {
         settings::SetAttr(record, "value", settings::AttrValue::Text(value));
         values.append(QString::fromStdString(value));
       });
-  const pugi::xml_node common =
-      settings::AppendElement(settings::RootNode(*settings::SettingsDoc), "commonfields");
-  for (const char* key : {"name", "password", "email", "firstname", "lastname", "middlename",
-                          "company", "address", "address2", "city", "state", "zip", "country",
-                          "phone", "cardtype", "cardnumber", "expdate"})
-    settings::SetAttr(common, key, settings::AttrValue::Text(std::string("common ") + key));
+  SetEveryCommonField();
   return values;
 }
 
@@ -161,6 +167,35 @@ void BM_FillPageWeb(benchmark::State& state) {
                QStringLiteral("document.getElementById('f299').value"));
 }
 BENCHMARK(BM_FillPageWeb)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
+
+// A first visit: nothing saved for the page, so every empty text and
+// password input is asked once whether a person can see it before a common
+// field goes in. Report only.
+void BM_FillPageCommonFieldsOnly(benchmark::State& state) {
+  test::TempEnvironment env;
+  settings::SettingsStartup();
+  QWebEnginePage page;
+  LoadPage(page, QUrl::fromLocalFile(QStringLiteral(KORVANE_FIXTURES_DIR "/inputs300.html")));
+  html::WebEngineBrowser browser(&page);
+  SetEveryCommonField();
+  settings::SaveSettings();
+  double ours = 0;
+  int roundTrips = 0;
+  for (auto _ : state) {
+    RunInPage(page, kClearInputs);
+    const int tripsBefore = browser.RoundTrips();
+    const auto start = Clock::now();
+    formfill::FillPage(browser.CurrentDocument(), false);
+    const auto end = Clock::now();
+    roundTrips = browser.RoundTrips() - tripsBefore;
+    ours += Seconds(end - start);
+    state.SetIterationTime(Seconds(end - start));
+  }
+  state.counters["fill_ms"] = ours / static_cast<double>(state.iterations()) * 1e3;
+  state.counters["round_trips"] = roundTrips;
+  settings::SettingsShutdown();
+}
+BENCHMARK(BM_FillPageCommonFieldsOnly)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
 
 constexpr int kFrames = 20;
 constexpr int kInputsPerFrame = 15;

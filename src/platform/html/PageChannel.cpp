@@ -133,8 +133,8 @@ function shown(el) {
   } catch (e) { return false; }
 }
 // Per call: inputs of one form mostly follow each other, so its action is
-// read once; most elements share one window to make events with.
-let actionForm, formAction, eventDocument, EventOfDocument, rowsOut, changed, lost;
+// read once.
+let actionForm, formAction, rowsOut, changed, lost;
 function props(el) {
   try {
     const form = el.form;
@@ -183,15 +183,12 @@ function rows(c) {
   }
   return out;
 }
-function write(el, value) {
+const bubbling = Object.freeze({bubbles: true});
+// The events of typing, made by the element's document's own window.
+function write(el, value, EventOfDocument) {
   setValue.call(el, value);
-  const d = el.ownerDocument;
-  if (d !== eventDocument) {
-    EventOfDocument = (d.defaultView || window).Event;
-    eventDocument = d;
-  }
-  dispatch.call(el, new EventOfDocument('input', {bubbles: true}));
-  dispatch.call(el, new EventOfDocument('change', {bubbles: true}));
+  dispatch.call(el, new EventOfDocument('input', bubbling));
+  dispatch.call(el, new EventOfDocument('change', bubbling));
 }
 function newCollection(r) {
   const c = {els: slice.call(byTag.call(r.doc, 'input')), known: [], id: r.colls.length};
@@ -210,13 +207,18 @@ function readInputs(o, r) {
 // an element that refuses its value is skipped.
 function writeGroup(g) {
   const items = g[3];
-  let c;
-  try { c = collection({path: g[0], token: g[1], cid: g[2]}); }
-  catch (e) { lost += items.length / 2; return 0; }
+  let c, EventOfDocument;
+  try {
+    c = collection({path: g[0], token: g[1], cid: g[2]});
+    EventOfDocument = (registry(g[0], g[1]).doc.defaultView || window).Event;
+  } catch (e) { lost += items.length / 2; return 0; }
   let wrote = 0;
   for (let i = 0; i + 1 < items.length; i += 2) {
-    try { write(c.els[items[i]], items[i + 1]); c.known[items[i]] = items[i + 1]; ++wrote; }
-    catch (e) {}
+    try {
+      write(c.els[items[i]], items[i + 1], EventOfDocument);
+      c.known[items[i]] = items[i + 1];
+      ++wrote;
+    } catch (e) {}
   }
   return wrote;
 }
@@ -276,8 +278,6 @@ const ops = {
 return function (a) {
   actionForm = undefined;
   formAction = null;
-  eventDocument = undefined;
-  EventOfDocument = undefined;
   rowsOut = null;
   changed = [];
   lost = 0;
@@ -313,19 +313,21 @@ QString CallScript(const QString& keyJson, const QString& argsJson) {
       .arg(keyJson, argsJson);
 }
 
-// `text` as a JSON string literal.
-void AppendJsonString(QString& out, const QString& text) {
+// `text` as a JSON string literal; runs that need no escape are copied whole.
+void AppendJsonString(QString& out, QStringView text) {
   out += QLatin1Char('"');
-  for (const QChar c : text) {
-    if (c == QLatin1Char('"') || c == QLatin1Char('\\')) {
-      out += QLatin1Char('\\');
-      out += c;
-    } else if (c.unicode() < 0x20) {
-      out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
-    } else {
-      out += c;
-    }
+  qsizetype run = 0;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i].unicode();
+    if (c >= 0x20 && c != u'"' && c != u'\\') continue;
+    out += text.sliced(run, i - run);
+    if (c < 0x20)
+      out += QStringLiteral("\\u%1").arg(static_cast<int>(c), 4, 16, QLatin1Char('0'));
+    else
+      out += QLatin1Char('\\') + QChar(c);
+    run = i + 1;
   }
+  out += text.sliced(run);
   out += QLatin1Char('"');
 }
 
