@@ -13,10 +13,10 @@ QString ReplyOf300Rows() {
       "{\"wrote\":0,\"lost\":0,\"changed\":[],\"ok\":[1,\"file:///inputs300.html\",0,[]]}\n[[");
   for (int i = 0; i < 300; ++i) {
     if (i > 0) text += QLatin1Char(',');
-    text +=
-        QStringLiteral("[\"text\",\"f%1\",\"field%1\",\"\",\"1\",\"step%2.asp\",\"0\",\"\",\"\"]")
-            .arg(i)
-            .arg(i / 10);
+    text += QStringLiteral(
+                "[\"text\",\"f%1\",\"field%1\",\"\",\"1\",\"step%2.asp\",\"0\",\"\",\"\",\"\"]")
+                .arg(i)
+                .arg(i / 10);
   }
   return text + QStringLiteral("]]");
 }

@@ -5,6 +5,7 @@
 
 #include "formfill/PageWalk.h"
 #include "platform/Error.h"
+#include "platform/html/DeclaredPurpose.h"
 #include "settings/SiteLookup.h"
 
 namespace korvane::formfill {
@@ -47,10 +48,27 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-bool RowFits(const CommonField& row, std::string_view name, std::string_view id,
+// The purpose of ours that stands for a row without a vCard name.
+std::string_view OwnPurposeOf(int row) {
+  switch (row) {
+    case 8:
+      return html::kPurposeAddress2;
+    case 14:
+      return html::kPurposeCardType;
+    case 15:
+      return html::kPurposeCardNumber;
+    case 16:
+      return html::kPurposeExpirationDate;
+    default:
+      return {};
+  }
+}
+
+bool RowFits(int rowNumber, std::string_view name, std::string_view id,
              std::string_view vcardName) {
-  if (!vcardName.empty() && !row.vcardName.empty() && SameIgnoringCase(vcardName, row.vcardName))
-    return true;
+  const CommonField& row = kTable[rowNumber];
+  const std::string_view purpose = row.vcardName.empty() ? OwnPurposeOf(rowNumber) : row.vcardName;
+  if (!vcardName.empty() && !purpose.empty() && SameIgnoringCase(vcardName, purpose)) return true;
   for (std::string_view mask : row.masks) {
     if (mask.empty()) break;
     if (FitsMask(name, mask) || FitsMask(id, mask)) return true;
@@ -95,8 +113,11 @@ bool FitsMask(std::string_view identifier, std::string_view mask) {
 }
 
 int ChooseCommonFieldRow(std::string_view name, std::string_view id, std::string_view vcardName) {
+  // The page said what the input is, and none of the fields is that: a mask
+  // such as "*name" would put the user name into a card holder's name.
+  if (SameIgnoringCase(vcardName, html::kPurposeOther)) return -1;
   for (int row = kCommonFieldCount - 1; row >= 0; --row) {
-    if (RowFits(kTable[row], name, id, vcardName)) return row;
+    if (RowFits(row, name, id, vcardName)) return row;
   }
   return -1;
 }

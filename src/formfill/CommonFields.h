@@ -33,8 +33,10 @@ const std::array<CommonField, kCommonFieldCount>& CommonFieldTable();
 bool FitsMask(std::string_view identifier, std::string_view mask);
 
 // The row chosen for a text input, or -1: rows are tried from the last to the
-// first, a row is chosen by an equal vCard name (ignoring case) or by a mask
-// that the name or the id fits, and the first row chosen decides.
+// first, a row is chosen by an equal vCard name (ignoring case; rows without
+// one answer to a purpose name of ours, see DeclaredPurpose.h) or by a mask
+// that the name or the id fits, and the first row chosen decides. An input
+// whose declared purpose no row serves gets no row at all.
 int ChooseCommonFieldRow(std::string_view name, std::string_view id, std::string_view vcardName);
 
 // Puts the user's value of the chosen field into an empty text input, and the

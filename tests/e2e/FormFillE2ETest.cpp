@@ -374,6 +374,23 @@ TEST_F(FormFillE2ETest, CommonFieldsSkipInputsNobodyCanSeeOrEdit) {
             "visible-user,visible-pass,below-the-fold");
 }
 
+// Today's inputs: email, tel, url, search and number inputs take common
+// fields like text inputs; a purpose declared with autocomplete picks the
+// field, and a purpose no field serves keeps the name masks away.
+TEST_F(FormFillE2ETest, ModernInputTypesAndDeclaredPurposesGetTheRightCommonFields) {
+  CommonFields({{"name", "alice"},
+                {"email", "alice@example.com"},
+                {"phone", "555-1234"},
+                {"cardnumber", "4111111111111111"},
+                {"expdate", "12/29"},
+                {"zip", "12345"}});
+  ASSERT_EQ(Fill("modern-form.html"), "");
+  EXPECT_EQ(Text("[...document.querySelectorAll('input')].map(e => e.id + '=' + e.value)"
+                 ".join(' ')"),
+            "mail=alice@example.com phone=555-1234 ext= holder= ccn=4111111111111111 "
+            "exp=12/29 q=alice site= zip=12345 born=");
+}
+
 // Saved values are the user's own choice for the site: they fill hidden
 // inputs too.
 TEST_F(FormFillE2ETest, SavedValuesStillFillHiddenInputs) {

@@ -57,13 +57,13 @@ struct ExpectedInput {
 TEST_F(WebEnginePageTest, ReadsInputsInDocumentOrderAsThePageReportsThem) {
   const std::vector<std::pair<QString, std::vector<ExpectedInput>>> pages = {
       {"login.html",
-       {{"user", "text", "user", "", "login.asp", {}},
+       {{"user", "text", "user", "", "login.asp", "vCard.DisplayName"},  // autocomplete
         {"pass", "password", "pass", "", "login.asp", {}},
         {"remember", "checkbox", "remember", "yes", "login.asp", {}},
         {"go", "submit", "go", "  Log in  ", "login.asp", {}},
         {"help", "button", "help", " Help\t", "login.asp", {}},
         {"map", "image", "map", "", "login.asp", {}},
-        {"q", "search", "q", "", "", {}},
+        {"q", "text", "q", "", "", {}},  // a search input reads as text
         {"status", "hidden", "status", "", std::nullopt, {}}}},
       {"register.html",
        {{"email", "text", "email", "", "/cgi-bin/register?step=2&lang=en", "vCard.Email"},
@@ -74,6 +74,17 @@ TEST_F(WebEnginePageTest, ReadsInputsInDocumentOrderAsThePageReportsThem) {
         {"say \"hi\" [0]", "text", "naïve[]'s", "", "/cgi-bin/register?step=2&lang=en", {}},
         {"名前", "text", "名前", "", "/cgi-bin/register?step=2&lang=en", {}},
         {"create", "submit", "", "Create account", "/cgi-bin/register?step=2&lang=en", {}}}},
+      {"modern-form.html",
+       {{"mail", "text", "contact_mail", "", "register.php", "vCard.Email"},
+        {"phone", "text", "phone", "", "register.php", {}},
+        {"ext", "text", "phone_ext", "", "register.php", "korvane.Other"},
+        {"holder", "text", "cardholder_name", "", "register.php", "korvane.Other"},
+        {"ccn", "text", "ccnum", "", "register.php", "korvane.CardNumber"},
+        {"exp", "text", "exp", "", "register.php", "korvane.ExpirationDate"},
+        {"q", "text", "username", "", "register.php", {}},
+        {"site", "text", "homepage", "", "register.php", {}},
+        {"zip", "text", "zip", "", "register.php", {}},
+        {"born", "date", "birthname", "", "register.php", {}}}},
   };
   for (const auto& [file, expected] : pages) {
     SCOPED_TRACE(file.toStdString());

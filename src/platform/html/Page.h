@@ -13,7 +13,8 @@ namespace korvane::html {
 class InputElement {
  public:
   virtual ~InputElement() = default;
-  // The input's type as the page reports it ("text", "password", ...).
+  // The input's type as the page reports it ("text", "password", ...);
+  // email, tel, url, search and number inputs read as "text".
   virtual std::string Type() = 0;
   virtual std::string Id() = 0;
   virtual std::string Name() = 0;
@@ -21,7 +22,8 @@ class InputElement {
   // The `action` attribute of the form holding the element, as written in the
   // page; nullopt when the element is in no form.
   virtual std::optional<std::string> FormAction() = 0;
-  // The element's vCard name; throws when the element declares none.
+  // The element's vCard name, else the one its autocomplete purpose stands
+  // for (DeclaredPurpose.h); throws when the element declares neither.
   virtual std::string VCardName() = 0;
   // Whether a person can see the element and type into it: not hidden,
   // off the page, zero-sized, disabled or read-only.

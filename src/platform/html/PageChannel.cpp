@@ -135,6 +135,12 @@ function shown(el) {
 // Per call: inputs of one form mostly follow each other, so its action is
 // read once.
 let actionForm, formAction, rowsOut, changed, lost;
+// Types that today's pages give the very fields we fill, read as "text".
+const textLike = new Set(['email', 'tel', 'url', 'search', 'number']);
+function typeOf(el) {
+  const type = String(el.type);
+  return textLike.has(type) ? 'text' : type;
+}
 function props(el) {
   try {
     const form = el.form;
@@ -144,11 +150,12 @@ function props(el) {
       actionForm = form;
     }
     const action = formAction;
-    const type = String(el.type);
-    return [type, String(el.id), String(el.name), String(getValue.call(el)),
+    const autocomplete = getAttr.call(el, 'autocomplete');
+    return [typeOf(el), String(el.id), String(el.name), String(getValue.call(el)),
             form ? '1' : '0', action === null ? '' : String(action),
             vcard === null ? '0' : '1', vcard === null ? '' : String(vcard),
-            ''];  // whether it is shown: asked for apart, see ops.shown
+            '',  // whether it is shown: asked for apart, see ops.shown
+            autocomplete === null ? '' : String(autocomplete)];
   } catch (e) { return [message(e)]; }
 }
 // The frames of a document, each bound; with `withInputs` each frame's
@@ -264,7 +271,7 @@ const ops = {
     for (let i = 0; i < els.length; ++i) {
       const el = els[i];
       let type, value;
-      try { type = String(el.type); value = String(getValue.call(el)); } catch (e) { continue; }
+      try { type = typeOf(el); value = String(getValue.call(el)); } catch (e) { continue; }
       if ((type === 'text' || type === 'password') && value === '') out.push(i, shown(el) ? 1 : 0);
     }
     return out;

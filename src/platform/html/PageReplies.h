@@ -22,6 +22,7 @@ struct ElementRow {
   std::string vcard;
   // Whether a person can see it and type into it; read apart, on demand.
   std::optional<bool> shown;
+  std::string autocomplete;  // the declared purpose, as written
 };
 using ElementRows = std::vector<ElementRow>;
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/Error.h"
+#include "platform/html/DeclaredPurpose.h"
 
 namespace korvane::html {
 namespace {
@@ -121,10 +122,14 @@ class WebEngineInputElement : public InputElement {
     if (!row.inForm) return std::nullopt;
     return row.action;
   }
+  // The vCard name the element declares, else the one its autocomplete
+  // purpose stands for.
   std::string VCardName() override {
     const ElementRow& row = Row();
-    if (!row.hasVCard) throw Error("The element declares no vCard name.");
-    return row.vcard;
+    if (row.hasVCard) return row.vcard;
+    std::string declared = DeclaredVCardName(row.autocomplete);
+    if (declared.empty()) throw Error("The element declares no vCard name.");
+    return declared;
   }
   bool ShownAndEditable() override { return collection_->Shown(index_); }
   void SetValue(const std::string& value) override { collection_->SetValue(index_, value); }

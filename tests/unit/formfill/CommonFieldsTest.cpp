@@ -86,6 +86,15 @@ TEST(CommonFieldRow, LaterRowsWinAndTheVCardNameCounts) {
       {"cc_cardnumber", "", "", -1},
       {"", "", "vCard.Unknown", -1},
       {"\xE5\x90\x8D\xE5\x89\x8D", "", "", -1},
+      // Purposes an input declares with autocomplete: ours for the rows
+      // without a vCard name, and one that no row serves stops the masks.
+      {"cc_cardnumber", "", "korvane.CardNumber", 15},
+      {"", "ccnum", "KORVANE.CARDNUMBER", 15},
+      {"", "", "korvane.Address2", 8},
+      {"", "", "korvane.CardType", 14},
+      {"", "", "korvane.ExpirationDate", 16},
+      {"cardholder_name", "", "korvane.Other", -1},  // "*name" would fit
+      {"phone_ext", "", "KORVANE.OTHER", -1},        // "*phon*" would fit
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ChooseCommonFieldRow(c.name, c.id, c.vcardName), c.row)
