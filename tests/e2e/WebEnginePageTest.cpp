@@ -222,10 +222,18 @@ TEST_F(WebEnginePageTest, WhatThePageRedefinesChangesNothingWeRead) {
   EXPECT_EQ(ById(*inputs, "pass")->Value(), "");
 }
 
-TEST_F(WebEnginePageTest, CookieIsTheTextThePageSees) {
+TEST_F(WebEnginePageTest, CookieIsTheTextThePageSeesWhateverThePageRedefines) {
   auto document = Open("login.html");
-  driver_.Eval("document.cookie = 'session=a b; path=/'; document.cookie = 'lang=en';");
+  driver_.Eval(
+      "document.cookie = 'session=a b; path=/'; document.cookie = 'lang=en';"
+      "Object.defineProperty(document, 'cookie', {get: () => 'forged=1'});");
   EXPECT_EQ(document->Cookie(), "session=a b; lang=en");
+}
+
+TEST_F(WebEnginePageTest, APageThatMayNotHaveCookiesHasNone) {
+  driver_.Load(QUrl(QStringLiteral("data:text/html,<input id=a>")));
+  browser_ = std::make_unique<WebEngineBrowser>(driver_.Page());
+  EXPECT_EQ(browser_->CurrentDocument()->Cookie(), "");
 }
 
 TEST_F(WebEnginePageTest, AClosedPageFailsEveryCallAtOnce) {

@@ -260,7 +260,13 @@ const ops = {
   },
   check: function (o) { registry(o.path, o.token); return frameWindow(o.path).location.origin; },
   url: function (o) { registry(o.path, o.token); return frameWindow(o.path).location.href; },
-  cookie: function (o) { return String(registry(o.path, o.token).doc.cookie); },
+  // Read in this world, the page cannot redefine it. A document that may
+  // not have cookies (a data: page) refuses with a SecurityError: it has none.
+  cookie: function (o) {
+    const d = registry(o.path, o.token).doc;
+    try { return String(d.cookie); }
+    catch (e) { if (e instanceof DOMException && e.name === 'SecurityError') return ''; throw e; }
+  },
   inputs: function (o) { return readInputs(o, registry(o.path, o.token)); },
   refresh: function (o) { rowsOut = [rows(collection(o))]; return null; },
   // [index, shown, ...] of the collection's empty text and password inputs.
