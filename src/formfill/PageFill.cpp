@@ -1,14 +1,13 @@
 #include "formfill/PageFill.h"
 
 #include <string>
-#include <string_view>
-#include <unordered_map>
 
 #include "formfill/AutoClick.h"
 #include "formfill/CommonFields.h"
 #include "formfill/CompletionScript.h"
 #include "formfill/PageWalk.h"
 #include "platform/Error.h"
+#include "settings/InputRecords.h"
 #include "settings/KorvaneOptions.h"
 #include "settings/SettingsDocument.h"
 #include "settings/SettingsFile.h"
@@ -32,49 +31,11 @@ pugi::xml_node Hold(pugi::xml_document& holder, pugi::xml_node record) {
   return settings::AppendCopy(holder, record);
 }
 
-// The site's input records by id and by name, the first of each key in
-// document order, as ./inbox[@id=...] and ./inbox[@name=...] find them.
-// Built once per fill, a page of n inputs costs n lookups instead of n scans
-// over the site's records.
-class InputRecordIndex {
- public:
-  explicit InputRecordIndex(pugi::xml_node site) {
-    for (pugi::xml_node record : site.children("inbox")) {
-      Keep(byId_, record, "id");
-      Keep(byName_, record, "name");
-    }
-  }
-  pugi::xml_node ById(std::string_view id) const { return Find(byId_, id); }
-  pugi::xml_node ByName(std::string_view name) const { return Find(byName_, name); }
+using settings::InputRecordIndex;
 
- private:
-  using Map = std::unordered_map<std::string_view, pugi::xml_node>;
-  static void Keep(Map& map, pugi::xml_node record, const char* key) {
-    const pugi::xml_attribute attribute = record.attribute(key);
-    if (attribute) map.emplace(attribute.value(), record);
-  }
-  static pugi::xml_node Find(const Map& map, std::string_view key) {
-    const auto found = map.find(key);
-    return found == map.end() ? pugi::xml_node() : found->second;
-  }
-
-  Map byId_;
-  Map byName_;
-};
-
-// The four tries of FindInputRecord.
+// The four tries of FindInputRecord, with the element's texts.
 pugi::xml_node FindRecord(html::InputElement& element, const InputRecordIndex& records) {
-  const std::string action = FormActionOf(element);
-  const std::string id = element.Id();
-  const std::string name = element.Name();
-  pugi::xml_node record;
-  if (!id.empty()) record = records.ById(id + action);
-  if (!record && !name.empty()) record = records.ByName(name + action);
-  if (!action.empty()) {
-    if (!record && !id.empty()) record = records.ById(id);
-    if (!record && !name.empty()) record = records.ByName(name);
-  }
-  return record;
+  return settings::FindInputRecord(records, element.Id(), element.Name(), FormActionOf(element));
 }
 
 // Writes the record's value into the element; nothing without a record.
