@@ -24,8 +24,7 @@ class FakeDocument : public html::Document {
   std::shared_ptr<html::InputCollection> Inputs() override;
   std::shared_ptr<html::FrameCollection> Frames() override;
   std::string Cookie() override;
-  void Flush() override { ++flushes_; }
-  int Flushes() const { return flushes_; }
+  void Flush() override {}  // writes reach the fake page at once
 
   std::shared_ptr<FakeInputElement> AddInput(InputAttributes attributes);
   // A frame showing a new document at `url`. With `refusesAccess` its document
@@ -53,7 +52,6 @@ class FakeDocument : public html::Document {
   std::vector<Frame> frames_;
   std::string cookie_;
   std::set<Member> failing_;
-  int flushes_ = 0;
 };
 
 }  // namespace korvane::fakes

@@ -15,25 +15,22 @@
 namespace korvane::html {
 namespace {
 
-// The page library: made once per document in the page's main world and kept
-// there as a non-writable, non-configurable property under a random key, so
-// that each call sends only its arguments and the engine runs code it has
-// already compiled. It is installed when the document is created, before any
-// of the page's own scripts, and so keeps the builtins as the browser made
-// them; into a document that was already running it is installed at the first
-// call. The page may find the key and call the library itself, which only
-// lets it do to its own document what it could do anyway. Element registries
-// live in a map inside the library, out of the page's reach; a registry
-// answers only to the token it was made with and to the document it was made
-// for, so a navigated frame never receives what was meant for the one before.
-// The reply travels as one JSON text, the rows of elements apart after a line
-// break: converting a nest of arrays value by value between the engine's
-// processes costs several times more.
+// The page library: made once per document in an isolated world of its own
+// (kLibraryWorld), where nothing of the page's own scripts can reach it, and
+// kept there as a fixed property under a random key, so that each call sends
+// only its arguments and the engine runs code it has already compiled. It is
+// installed when the document is created; into a document that was already
+// running it is installed at the first call. Element registries live in a
+// map inside the library; a registry answers only to the token it was made
+// with and to the document it was made for, so a navigated frame never
+// receives what was meant for the one before. The reply travels as one JSON
+// text, the rows of elements apart after a line break: converting a nest of
+// arrays value by value between the engine's processes costs several times
+// more.
 const char kLibraryFactory[] = R"JS((function () {
 'use strict';
 const own = Object.prototype.hasOwnProperty;
 const getAttr = Element.prototype.getAttribute;
-const matches = Element.prototype.matches;
 const rectOf = Element.prototype.getBoundingClientRect;
 const setValue = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;
 const getValue = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').get;
@@ -414,10 +411,14 @@ QJsonArray PageChannel::PathJson(const std::vector<int>& path) {
   return json;
 }
 
-void PageChannel::ThrowIfGone() const {
-  if (page_.isNull()) throw Error("The page is no longer available.");
+bool PageChannel::Gone() const {
+  if (page_.isNull()) return true;
   const qint64 pid = page_->renderProcessPid();
-  if (pid == 0 || pid == endedPid_) throw Error("The page is no longer available.");
+  return pid == 0 || pid == endedPid_;
+}
+
+void PageChannel::ThrowIfGone() const {
+  if (Gone()) throw Error("The page is no longer available.");
 }
 
 bool PageChannel::Evaluate(const QString& script, quint32 world, std::chrono::milliseconds timeout,
@@ -463,8 +464,7 @@ bool PageChannel::Evaluate(const QString& script, quint32 world, std::chrono::mi
   return false;
 }
 
-QJsonValue PageChannel::Call(const QString& op, QJsonObject args,
-                             std::vector<std::optional<ElementRows>>* rows) {
+QJsonValue PageChannel::Call(const QString& op, QJsonObject args, RowLists* rows) {
   ThrowIfGone();
   CloseWriteGroup();
   args.insert(QStringLiteral("op"), op);
@@ -525,8 +525,7 @@ void PageChannel::PostTurn() {
 
 void PageChannel::Flush() {
   if (!writesText_.isEmpty() || !groupText_.isEmpty()) {
-    if (page_.isNull() || page_->renderProcessPid() == 0 ||
-        page_->renderProcessPid() == endedPid_) {
+    if (Gone()) {
       writesText_.clear();
       groupText_.clear();
       lostWrites_ = 0;

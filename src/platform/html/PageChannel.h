@@ -62,8 +62,7 @@ class PageChannel {
   // `args`; answers its result or throws Error with the page's message. The
   // rows of elements that the operation read come apart: the document's
   // first, then its frames'.
-  QJsonValue Call(const QString& op, QJsonObject args,
-                  std::vector<std::optional<ElementRows>>* rows = nullptr);
+  QJsonValue Call(const QString& op, QJsonObject args, RowLists* rows = nullptr);
   // Applies the queued writes now. Throws when the page is gone, or when
   // writes since the last Flush could not reach their document because it
   // was replaced. Every command ends with it; nothing flushes on its own.
@@ -78,9 +77,10 @@ class PageChannel {
   // Tokens for documents bound from now on; `count` are reserved.
   int ReserveTokens(int count);
 
-  // Grows whenever page code may have run (applied writes fire events, a
-  // click, a script), and when the event loop turns between calls, as it
-  // does between two commands: what was read before it is read again.
+  // Grows whenever page code may have changed more than values (a click, a
+  // script), and when the event loop turns between calls, as it does between
+  // two commands: what was read before it is read again. Our writes do not
+  // count: their answer carries the values they changed.
   std::uint64_t Generation() const { return generation_; }
   void NotePageCodeRan() { ++generation_; }
   int RoundTrips() const { return roundTrips_; }
@@ -106,7 +106,8 @@ class PageChannel {
   void ThrowIfGone() const;
 
  private:
-  // Evaluate in the main world with the call time-out; a time-out throws.
+  bool Gone() const;
+  // Evaluate in the library's world with the call time-out; a time-out throws.
   QVariant EvaluateOrThrow(const QString& script);
   // Grows the generation at the next turn of the event loop outside Evaluate.
   void ExpireAtNextTurn();

@@ -27,8 +27,8 @@ class RowListsReader {
  public:
   explicit RowListsReader(QStringView text) : text_(text) {}
 
-  std::vector<std::optional<ElementRows>> Read() {
-    std::vector<std::optional<ElementRows>> lists;
+  RowLists Read() {
+    RowLists lists;
     ReadArray([&] {
       if (TakeNull()) {
         lists.emplace_back(std::nullopt);

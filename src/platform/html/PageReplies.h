@@ -40,9 +40,10 @@ struct FrameEntry {
 // One reply: the answer object, and the lists of rows that came with it
 // (the document asked about first, then each of its frames, null for a frame
 // that was not read).
+using RowLists = std::vector<std::optional<ElementRows>>;
 struct PageReply {
   QJsonObject answer;
-  std::vector<std::optional<ElementRows>> rowLists;
+  RowLists rowLists;
 };
 
 // The reply text: a JSON object, then, after a line break, a JSON array of

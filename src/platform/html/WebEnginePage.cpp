@@ -69,8 +69,9 @@ class CollectionState : public CollectionObserver,
       const auto at = static_cast<size_t>(answer.at(i).toInt());
       if (at < rows_.size()) rows_[at].shown = answer.at(i + 1).toInt() == 1;
     }
-    if (!rows_[static_cast<size_t>(index)].shown) rows_[static_cast<size_t>(index)].shown = false;
-    return *rows_[static_cast<size_t>(index)].shown;
+    std::optional<bool>& shown = rows_[static_cast<size_t>(index)].shown;
+    if (!shown) shown = false;  // no candidate now: it was filled meanwhile
+    return *shown;
   }
 
   void ValueChanged(int index, const std::string& value) override {
@@ -92,7 +93,7 @@ class CollectionState : public CollectionObserver,
 
   // Same elements, read again: identity holds even when the page moved them.
   void Refresh() {
-    std::vector<std::optional<ElementRows>> lists;
+    RowLists lists;
     channel_->Call(QStringLiteral("refresh"), Args(), &lists);
     if (lists.empty() || !lists[0] || lists[0]->size() != rows_.size())
       throw Error("The page has changed since it was read.");
@@ -213,7 +214,7 @@ std::shared_ptr<WebEngineDocument> WebEngineDocument::BindTop(
   QJsonObject args = RefArgs(ref);
   args.insert(QStringLiteral("token"), channel->ReserveTokens(1));
   args.insert(QStringLiteral("firstToken"), channel->ReserveTokens(0));
-  std::vector<std::optional<ElementRows>> lists;
+  RowLists lists;
   const QJsonArray answer = channel->Call(QStringLiteral("bind"), args, &lists).toArray();
   if (answer.size() != 4 || lists.empty() || !lists[0]) throw Error("The page gave no document.");
   ref.token = answer.at(0).toInt();
@@ -263,7 +264,7 @@ std::shared_ptr<InputCollection> WebEngineDocument::Inputs() {
   if (!unreadInputs_ || !Fresh(unreadInputs_->generation)) {
     QJsonObject args = RefJson();
     args.insert(QStringLiteral("firstToken"), channel_->ReserveTokens(0));
-    std::vector<std::optional<ElementRows>> lists;
+    RowLists lists;
     const QJsonArray answer = channel_->Call(QStringLiteral("inputs"), args, &lists).toArray();
     if (answer.size() != 2 || lists.empty() || !lists[0])
       throw Error("The page gave no list of inputs.");
@@ -282,7 +283,7 @@ std::shared_ptr<FrameCollection> WebEngineDocument::Frames() {
   if (!frames_ || !Fresh(framesGeneration_)) {
     QJsonObject args = RefJson();
     args.insert(QStringLiteral("firstToken"), channel_->ReserveTokens(0));
-    std::vector<std::optional<ElementRows>> none;
+    RowLists none;
     KeepFrames(channel_->Call(QStringLiteral("frames"), args), none);
   }
   return std::make_shared<WebEngineFrameCollection>(shared_from_this(), *frames_);
@@ -298,8 +299,7 @@ std::shared_ptr<Document> WebEngineDocument::FrameDocument(int index, const Fram
   return kept;
 }
 
-void WebEngineDocument::KeepFrames(const QJsonValue& answer,
-                                   std::vector<std::optional<ElementRows>>& rowLists) {
+void WebEngineDocument::KeepFrames(const QJsonValue& answer, RowLists& rowLists) {
   frames_ = ParseFrames(answer);
   frameDocuments_.clear();
   channel_->ReserveTokens(static_cast<int>(frames_->size()));

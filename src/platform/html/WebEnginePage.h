@@ -73,7 +73,7 @@ class WebEngineDocument : public Document, public std::enable_shared_from_this<W
   QJsonObject RefJson() const;
   // Keeps the frames the page listed (and bound) until page code may have
   // run; `rowLists` holds the inputs read with them (after the document's).
-  void KeepFrames(const QJsonValue& answer, std::vector<std::optional<ElementRows>>& rowLists);
+  void KeepFrames(const QJsonValue& answer, RowLists& rowLists);
   void KeepUnreadInputs(int collection, ElementRows rows);
   bool Fresh(std::uint64_t generation) const;
   // Lets the page forget the inputs read at binding that were never asked for.

@@ -212,7 +212,8 @@ bool ParseValue(const std::vector<std::string>& lines, std::size_t& i, RegValue&
   // A continuation mark on the file's last line continues nothing. Kept, it
   // would take in the blank line that follows the value once rewritten (and
   // a CR before it would go as the line break's).
-  while (value.text.back() == '\\' || value.text.back() == '\r') value.text.pop_back();
+  while (!value.text.empty() && (value.text.back() == '\\' || value.text.back() == '\r'))
+    value.text.pop_back();
   return true;
 }
 

@@ -232,24 +232,21 @@ std::string ResolveLinks(const std::string& path) {
   throw Error("Cannot write " + path + ": too many symbolic links");
 }
 
-int RemoveStaleTempFiles(const std::string& path) {
+void RemoveStaleTempFiles(const std::string& path) {
   const std::string target = ResolveLinks(path);
   const std::string folder = FolderOf(target);
   const std::string prefix = target.substr(folder.size()) + std::string(kTempInfix);
   DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
-  if (dir == nullptr) return 0;
-  int removed = 0;
+  if (dir == nullptr) return;
   while (const dirent* entry = ::readdir(dir)) {
     const std::string_view name = entry->d_name;
     if (!IsTempNameOf(name, prefix)) continue;
     const std::string stale = folder + std::string(name);
     struct stat info {};
-    if (::lstat(stale.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
-        ::unlink(stale.c_str()) == 0)
-      ++removed;
+    if (::lstat(stale.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid())
+      ::unlink(stale.c_str());
   }
   ::closedir(dir);
-  return removed;
 }
 
 void AtomicReplace(const std::string& linkPath, std::string_view content) {

@@ -79,7 +79,6 @@ std::string ResolveLinks(const std::string& path);
 // Removes the temporary files that AtomicReplace of `path` leaves behind when
 // its process dies during a save (beside the file that `path` resolves to).
 // Only call it where no save of `path` can be running, under its lock.
-// Answers how many were removed.
-int RemoveStaleTempFiles(const std::string& path);
+void RemoveStaleTempFiles(const std::string& path);
 
 }  // namespace korvane::shell
