@@ -3,9 +3,13 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
+#include <QFileDialog>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
 
@@ -70,6 +74,90 @@ TEST(QtDialogs, InputBoxGivesTheTextOrNothingOnCancel) {
   EXPECT_EQ(dialogs.InputBox("Value", "New value:", "old"), "new value");
   WhenDialogShows([](QWidget* dialog) { qobject_cast<QDialog*>(dialog)->reject(); });
   EXPECT_EQ(dialogs.InputBox("Value", "New value:", "old"), std::nullopt);
+}
+
+// Messages carry page addresses and saved values: markup in them is text.
+constexpr const char* kMarkup = "<b>x</b> & <a href='http://e.test'>y</a>";
+
+struct LabelSeen {
+  QString text;
+  Qt::TextFormat format = Qt::AutoText;
+};
+
+// The label of `dialog` that shows `text`, as the user would read it.
+LabelSeen LabelShowing(QWidget* dialog, const QString& text) {
+  for (QLabel* label : dialog->findChildren<QLabel*>()) {
+    if (label->text() == text) return {label->text(), label->textFormat()};
+  }
+  return {};
+}
+
+TEST(QtDialogs, BoxesShowMarkupAsPlainText) {
+  QtDialogs dialogs;
+  LabelSeen seen;
+  auto close = [&](QWidget* dialog) {
+    seen = LabelShowing(dialog, kMarkup);
+    qobject_cast<QDialog*>(dialog)->reject();
+  };
+  WhenDialogShows(close);
+  dialogs.Message("Error", kMarkup, Icon::Warning);
+  EXPECT_EQ(seen.text, kMarkup);
+  EXPECT_EQ(seen.format, Qt::PlainText);
+
+  seen = {};
+  WhenDialogShows(close);
+  dialogs.AskYesNo("IE Korvane", kMarkup, Icon::Question);
+  EXPECT_EQ(seen.text, kMarkup);
+  EXPECT_EQ(seen.format, Qt::PlainText);
+
+  seen = {};
+  WhenDialogShows(close);
+  dialogs.InputBox("Value", kMarkup, "old");
+  EXPECT_EQ(seen.text, kMarkup);
+  EXPECT_EQ(seen.format, Qt::PlainText);
+}
+
+struct FileDialogSeen {
+  QString folder;
+  QFileDialog::FileMode mode = QFileDialog::AnyFile;
+  QFileDialog::AcceptMode accept = QFileDialog::AcceptOpen;
+  bool confirmsOverwrite = false;
+  QStringList filters;
+};
+
+void ChooseFile(QWidget* dialog, const QString& path, FileDialogSeen& seen) {
+  auto* files = qobject_cast<QFileDialog*>(dialog);
+  ASSERT_NE(files, nullptr);
+  seen = {files->directory().absolutePath(), files->fileMode(), files->acceptMode(),
+          !files->testOption(QFileDialog::DontConfirmOverwrite), files->nameFilters()};
+  files->selectFile(path);
+  QMetaObject::invokeMethod(files, "accept");  // protected in QFileDialog
+}
+
+TEST(QtDialogs, FileDialogsStartInTheFolderGiven) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const QString existing = folder.filePath("sites.xml");
+  QFile file(existing);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.close();
+  const std::string start = folder.path().toStdString();
+  QtDialogs dialogs;
+  FileDialogSeen seen;
+
+  WhenDialogShows([&](QWidget* dialog) { ChooseFile(dialog, existing, seen); });
+  EXPECT_EQ(dialogs.OpenFileName("Load", "XML files (*.xml);;All files (*)", start),
+            existing.toStdString());
+  EXPECT_EQ(seen.folder, folder.path());
+  EXPECT_EQ(seen.mode, QFileDialog::ExistingFile);
+  EXPECT_EQ(seen.filters, QStringList({"XML files (*.xml)", "All files (*)"}));
+
+  const QString fresh = folder.filePath("export.xml");
+  WhenDialogShows([&](QWidget* dialog) { ChooseFile(dialog, fresh, seen); });
+  EXPECT_EQ(dialogs.SaveFileName("Save", "XML files (*.xml)", start), fresh.toStdString());
+  EXPECT_EQ(seen.folder, folder.path());
+  EXPECT_EQ(seen.accept, QFileDialog::AcceptSave);
+  EXPECT_TRUE(seen.confirmsOverwrite);
 }
 
 TEST(QtClipboard, PutsPlainTextOnTheSystemClipboard) {

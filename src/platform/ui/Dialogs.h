@@ -24,11 +24,16 @@ class Dialogs {
   // A one-line text prompt; nullopt on Cancel.
   virtual std::optional<std::string> InputBox(const std::string& caption, const std::string& prompt,
                                               const std::string& initial) = 0;
-  // File choosers; nullopt on Cancel. `filter` is in the "Name (*.ext)" form.
+  // File choosers starting in `startFolder`; nullopt on Cancel. `filter` is in
+  // Qt's form, "XML files (*.xml);;All files (*)" ("*.*" would hide names
+  // without a dot). Open accepts an existing file only; Save asks before
+  // overwriting one.
   virtual std::optional<std::string> OpenFileName(const std::string& caption,
-                                                  const std::string& filter) = 0;
+                                                  const std::string& filter,
+                                                  const std::string& startFolder) = 0;
   virtual std::optional<std::string> SaveFileName(const std::string& caption,
-                                                  const std::string& filter) = 0;
+                                                  const std::string& filter,
+                                                  const std::string& startFolder) = 0;
 };
 
 // The process's dialogs: whatever was installed with InstallDialogs, else
@@ -48,14 +53,16 @@ void ShowMessage(const std::string& text);
 struct ShownBox {
   std::string kind;  // "message", "yesno", "input", "open", "save"
   std::string caption;
-  std::string text;
+  std::string text;    // the file dialogs' filter
   std::string answer;  // "OK", "Yes", "No", "Cancel" or the text given
   Icon icon = Icon::None;
+  std::string folder = {};  // the file dialogs' start folder
 };
 
 // Dialogs that open no window. Every box is kept in Shown() and, when
 // KORVANE_UI_LOG names a file, appended to it as one tab-separated line
-// (kind, caption, text, answer; tabs and line breaks escaped as \t, \n).
+// (kind, caption, text, answer, and for file dialogs the start folder; tabs
+// and line breaks escaped as \t, \n).
 // Boxes that ask take the next answer from the queue (seeded from the
 // comma-separated KORVANE_UI_ANSWERS), or Cancel/No once it has run out.
 class ScriptedDialogs : public Dialogs {
@@ -72,12 +79,14 @@ class ScriptedDialogs : public Dialogs {
   bool AskYesNo(const std::string& caption, const std::string& text, Icon icon) override;
   std::optional<std::string> InputBox(const std::string& caption, const std::string& prompt,
                                       const std::string& initial) override;
-  std::optional<std::string> OpenFileName(const std::string& caption,
-                                          const std::string& filter) override;
-  std::optional<std::string> SaveFileName(const std::string& caption,
-                                          const std::string& filter) override;
+  std::optional<std::string> OpenFileName(const std::string& caption, const std::string& filter,
+                                          const std::string& startFolder) override;
+  std::optional<std::string> SaveFileName(const std::string& caption, const std::string& filter,
+                                          const std::string& startFolder) override;
 
  private:
+  std::optional<std::string> FileName(const char* kind, const std::string& caption,
+                                      const std::string& filter, const std::string& startFolder);
   std::optional<std::string> NextAnswer();
   void Record(ShownBox box);
 

@@ -2,6 +2,7 @@
 
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 
 namespace korvane::ui {
@@ -30,36 +31,50 @@ std::optional<std::string> Chosen(const QString& path) {
   return path.toStdString();
 }
 
+int ShowBox(Icon icon, const std::string& caption, const std::string& text,
+            QMessageBox::StandardButtons buttons) {
+  QMessageBox box(QtIcon(icon), Q(caption), QString(), buttons);
+  box.setTextFormat(Qt::PlainText);
+  box.setText(Q(text));
+  return box.exec();
+}
+
 }  // namespace
 
 void QtDialogs::Message(const std::string& caption, const std::string& text, Icon icon) {
-  QMessageBox box(QtIcon(icon), Q(caption), Q(text), QMessageBox::Ok);
-  box.exec();
+  ShowBox(icon, caption, text, QMessageBox::Ok);
 }
 
 bool QtDialogs::AskYesNo(const std::string& caption, const std::string& text, Icon icon) {
-  QMessageBox box(QtIcon(icon), Q(caption), Q(text), QMessageBox::Yes | QMessageBox::No);
-  return box.exec() == QMessageBox::Yes;
+  return ShowBox(icon, caption, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
 std::optional<std::string> QtDialogs::InputBox(const std::string& caption,
                                                const std::string& prompt,
                                                const std::string& initial) {
-  bool ok = false;
-  QString text =
-      QInputDialog::getText(nullptr, Q(caption), Q(prompt), QLineEdit::Normal, Q(initial), &ok);
-  if (!ok) return std::nullopt;
-  return text.toStdString();
+  QInputDialog dialog;
+  dialog.setWindowTitle(Q(caption));
+  dialog.setInputMode(QInputDialog::TextInput);
+  dialog.setLabelText(Q(prompt));
+  // QInputDialog offers no text format of its own; its label guesses one.
+  for (QLabel* label : dialog.findChildren<QLabel*>()) label->setTextFormat(Qt::PlainText);
+  dialog.setTextValue(Q(initial));
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return dialog.textValue().toStdString();
 }
 
+// The static choosers give Open its existing-file mode and Save its question
+// before overwriting.
 std::optional<std::string> QtDialogs::OpenFileName(const std::string& caption,
-                                                   const std::string& filter) {
-  return Chosen(QFileDialog::getOpenFileName(nullptr, Q(caption), QString(), Q(filter)));
+                                                   const std::string& filter,
+                                                   const std::string& startFolder) {
+  return Chosen(QFileDialog::getOpenFileName(nullptr, Q(caption), Q(startFolder), Q(filter)));
 }
 
 std::optional<std::string> QtDialogs::SaveFileName(const std::string& caption,
-                                                   const std::string& filter) {
-  return Chosen(QFileDialog::getSaveFileName(nullptr, Q(caption), QString(), Q(filter)));
+                                                   const std::string& filter,
+                                                   const std::string& startFolder) {
+  return Chosen(QFileDialog::getSaveFileName(nullptr, Q(caption), Q(startFolder), Q(filter)));
 }
 
 }  // namespace korvane::ui

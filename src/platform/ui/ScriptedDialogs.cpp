@@ -88,8 +88,10 @@ std::optional<std::string> ScriptedDialogs::NextAnswer() {
 
 void ScriptedDialogs::Record(ShownBox box) {
   if (!logPath_.empty()) {
-    AppendToLog(logPath_, box.kind + '\t' + Escape(box.caption) + '\t' + Escape(box.text) + '\t' +
-                              Escape(box.answer) + '\n');
+    std::string line =
+        box.kind + '\t' + Escape(box.caption) + '\t' + Escape(box.text) + '\t' + Escape(box.answer);
+    if (box.kind == "open" || box.kind == "save") line += '\t' + Escape(box.folder);
+    AppendToLog(logPath_, line + '\n');
   }
   shown_.push_back(std::move(box));
 }
@@ -113,18 +115,24 @@ std::optional<std::string> ScriptedDialogs::InputBox(const std::string& caption,
   return answer;
 }
 
-std::optional<std::string> ScriptedDialogs::OpenFileName(const std::string& caption,
-                                                         const std::string& filter) {
+std::optional<std::string> ScriptedDialogs::FileName(const char* kind, const std::string& caption,
+                                                     const std::string& filter,
+                                                     const std::string& startFolder) {
   std::optional<std::string> answer = NextAnswer();
-  Record({"open", caption, filter, answer.value_or("Cancel"), Icon::None});
+  Record({kind, caption, filter, answer.value_or("Cancel"), Icon::None, startFolder});
   return answer;
 }
 
+std::optional<std::string> ScriptedDialogs::OpenFileName(const std::string& caption,
+                                                         const std::string& filter,
+                                                         const std::string& startFolder) {
+  return FileName("open", caption, filter, startFolder);
+}
+
 std::optional<std::string> ScriptedDialogs::SaveFileName(const std::string& caption,
-                                                         const std::string& filter) {
-  std::optional<std::string> answer = NextAnswer();
-  Record({"save", caption, filter, answer.value_or("Cancel"), Icon::None});
-  return answer;
+                                                         const std::string& filter,
+                                                         const std::string& startFolder) {
+  return FileName("save", caption, filter, startFolder);
 }
 
 }  // namespace korvane::ui

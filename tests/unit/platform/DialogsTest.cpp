@@ -24,25 +24,30 @@ TEST(ScriptedDialogs, AnswersInOrderThenCancelAndNo) {
   dialogs.QueueAnswers({"Yes", "typed text", "/tmp/export.xml"});
   EXPECT_TRUE(dialogs.AskYesNo("Confirm", "Delete?", Icon::None));
   EXPECT_EQ(dialogs.InputBox("Value", "New value:", "old"), "typed text");
-  EXPECT_EQ(dialogs.SaveFileName("Export", "XML files (*.xml)"), "/tmp/export.xml");
+  EXPECT_EQ(dialogs.SaveFileName("Export", "XML files (*.xml)", "/opt/korvane"), "/tmp/export.xml");
   EXPECT_FALSE(dialogs.AskYesNo("Confirm", "Again?", Icon::None));
-  EXPECT_EQ(dialogs.OpenFileName("Import", "XML files (*.xml)"), std::nullopt);
+  EXPECT_EQ(dialogs.OpenFileName("Import", "XML files (*.xml)", "/srv"), std::nullopt);
   ASSERT_EQ(dialogs.Shown().size(), 5u);
+  EXPECT_EQ(dialogs.Shown()[2].folder, "/opt/korvane");
   EXPECT_EQ(dialogs.Shown()[3].answer, "No");
   EXPECT_EQ(dialogs.Shown()[4].answer, "Cancel");
+  EXPECT_EQ(dialogs.Shown()[4].kind, "open");
+  EXPECT_EQ(dialogs.Shown()[4].folder, "/srv");
 }
 
 TEST(ScriptedDialogs, LogsOneLinePerBoxFromTheEnvironment) {
   test::TempEnvironment env;
   const std::string log = env.Root() + "/ui.log";
-  ScriptedDialogs dialogs = FromEnvironment(log, "No,Yes");
+  ScriptedDialogs dialogs = FromEnvironment(log, "No,Yes,/tmp/in.xml");
   dialogs.Message("Error", "two\nlines\tand a tab", Icon::Warning);
   EXPECT_FALSE(dialogs.AskYesNo("IE Korvane", "Sure?", Icon::None));
   EXPECT_TRUE(dialogs.AskYesNo("IE Korvane", "Really?", Icon::None));
+  dialogs.OpenFileName("Import", "XML files (*.xml);;All files (*)", "/opt/korvane");
   EXPECT_EQ(test::ReadTextFile(log),
             "message\tError\ttwo\\nlines\\tand a tab\tOK\n"
             "yesno\tIE Korvane\tSure?\tNo\n"
-            "yesno\tIE Korvane\tReally?\tYes\n");
+            "yesno\tIE Korvane\tReally?\tYes\n"
+            "open\tImport\tXML files (*.xml);;All files (*)\t/tmp/in.xml\t/opt/korvane\n");
 }
 
 // The boxes may show passwords.
