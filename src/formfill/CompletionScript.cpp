@@ -19,7 +19,7 @@ void RunCompletionScript(const std::shared_ptr<html::Document>& document,
   // run code of its own while the program is read.
   control->SetTimeout(kCompletionScriptTimeout);
   control->SetLanguage("JScript");
-  control->AddObject("document", document, true);
+  if (document) control->AddObject("document", document, true);
   control->AddCode(program);
   control->Run(kCompletionProcedure);
 }

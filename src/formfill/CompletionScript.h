@@ -20,7 +20,8 @@ inline constexpr std::chrono::seconds kCompletionScriptTimeout{10};
 std::string CompletionProgramText(const std::string& script);
 
 // Runs the script as JScript in a fresh engine with the page document as the
-// global `document` (its members global too). An empty script creates no
+// global `document` (its members global too); without a document (the options
+// dialog opened for a stored site) there is none. An empty script creates no
 // engine. Syntax errors, run-time errors and the time-out throw
 // korvane::Error.
 void RunCompletionScript(const std::shared_ptr<html::Document>& document,

@@ -35,8 +35,8 @@ const StoredOption* FindStoredOption(int index) {
 
 }  // namespace
 
-AttrValue TKorvaneOptions::GetOption(int index) {
-  ReloadIfChanged();
+AttrValue TKorvaneOptions::GetOption(int index, AgeCheck check) {
+  if (check == AgeCheck::First) ReloadIfChanged();
   // Without an installation folder there is no bar page: never a path at the
   // root of the file system.
   if (index == kBarPage)
@@ -48,8 +48,8 @@ AttrValue TKorvaneOptions::GetOption(int index) {
   return GetAttr(OptionsNode, option->key, option->fallback);
 }
 
-void TKorvaneOptions::SetOption(int index, const AttrValue& value) {
-  ReloadIfChanged();
+void TKorvaneOptions::SetOption(int index, const AttrValue& value, AgeCheck check) {
+  if (check == AgeCheck::First) ReloadIfChanged();
   const StoredOption* option = FindStoredOption(index);
   if (option == nullptr) return;
   SetAttr(OptionsNode, option->key, value);

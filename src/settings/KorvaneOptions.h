@@ -24,8 +24,13 @@ class TKorvaneOptions {
     kUpdateExisting = 12,
   };
 
-  AttrValue GetOption(int index);
-  void SetOption(int index, const AttrValue& value);
+  // Whether a call first runs the age check. A command that checked once
+  // and writes several values skips it, so that no reload in the middle
+  // drops what it wrote before.
+  enum class AgeCheck { First, Skip };
+
+  AttrValue GetOption(int index, AgeCheck check = AgeCheck::First);
+  void SetOption(int index, const AttrValue& value, AgeCheck check = AgeCheck::First);
 
   pugi::xml_node OptionsNode;
 };

@@ -24,6 +24,10 @@ namespace {
 // refuses with this text until a later load succeeds.
 std::string saveRefusal;
 
+// Set from an import until the next load or save: the user chose to replace
+// the content, so neither an age check nor another program's save may undo it.
+bool importPending = false;
+
 // Boxes asked for while the settings lock is held, shown once it has ended.
 struct PendingBox {
   bool warning = false;
@@ -72,10 +76,10 @@ struct LoadOutcome {
   std::string reason;  // why, for NotSettings and Unreadable
 };
 
-// Reads and parses the file beside the document; only a file that is a
-// settings document replaces the document's content. Reading failures
-// (permission, I/O, resources) leave the document alone.
-LoadOutcome LoadFile(const std::string& path) {
+// Reads and parses the file at `path` into `fresh`. Reading failures
+// (permission, I/O, resources) are told apart from a file that was read whole
+// and is no settings document.
+LoadOutcome ReadSettingsFile(const std::string& path, pugi::xml_document& fresh) {
   shell::RawBuffer buffer;
   try {
     buffer = shell::ReadFileInto(path, pugi::get_memory_allocation_function(),
@@ -83,7 +87,6 @@ LoadOutcome LoadFile(const std::string& path) {
   } catch (const Error& failure) {
     return {LoadOutcome::Unreadable, failure.what()};
   }
-  pugi::xml_document fresh;
   const pugi::xml_parse_result result = ParseDocumentOwning(fresh, buffer.data, buffer.size);
   if (result.status == pugi::status_out_of_memory || result.status == pugi::status_internal_error)
     return {LoadOutcome::Unreadable, "Cannot read " + path + ": " + result.description()};
@@ -92,9 +95,17 @@ LoadOutcome LoadFile(const std::string& path) {
             std::string(result.description()) + " at byte " + std::to_string(result.offset)};
   }
   if (!SitesNode(fresh)) return {LoadOutcome::NotSettings, "No /korvane/sites element"};
+  return {};
+}
+
+// Only a file that is a settings document replaces the document's content.
+LoadOutcome LoadFile(const std::string& path) {
+  pugi::xml_document fresh;
+  LoadOutcome outcome = ReadSettingsFile(path, fresh);
+  if (outcome.kind != LoadOutcome::Loaded) return outcome;
   *SettingsDoc = std::move(fresh);
   NoteNodesFreed();
-  return {};
+  return outcome;
 }
 
 // Moves an unreadable settings file to the first free name iek<n>.tmp in its
@@ -204,6 +215,7 @@ void SettingsShutdown() {
 
 void LoadSettings() {
   SettingsLock lock;
+  importPending = false;
   const shell::FileAge age = shell::GetFileAge(SettingsPath);
   SettingsAge = age;
   LoadOutcome outcome{LoadOutcome::NotSettings, "No file"};
@@ -229,7 +241,7 @@ void SaveSettings() {
   SettingsLock lock;
   if (!saveRefusal.empty()) throw Error(saveRefusal);
   const shell::FileAge onDisk = shell::GetFileAge(SettingsPath);
-  if (onDisk.exists && onDisk != SettingsAge) {
+  if (onDisk.exists && onDisk != SettingsAge && !importPending) {
     throw Error("Settings file " + SettingsPath +
                 " was changed by another program since it was read. Your changes were not "
                 "saved, so that the other program's are not lost.");
@@ -238,11 +250,58 @@ void SaveSettings() {
   shell::AtomicReplace(SettingsPath, SerializeDocument(*SettingsDoc));
   // Our own save is no change to reload: the next age check finds this age.
   SettingsAge = shell::GetFileAge(SettingsPath);
+  importPending = false;
 }
 
 void ReloadIfChanged() {
   SettingsLock lock;
+  if (importPending) return;
   if (shell::GetFileAge(SettingsPath) != SettingsAge) LoadSettings();
+}
+
+void ExportSettings(const std::string& path) {
+  const shell::FileAge target = shell::GetFileAge(path);
+  const shell::FileAge settings = shell::GetFileAge(SettingsPath);
+  if (target.exists && settings.exists && target.device == settings.device &&
+      target.inode == settings.inode) {
+    throw Error("File " + path +
+                " is the settings file itself. Choose another file to save the settings to.");
+  }
+  shell::AtomicReplace(path, SerializeDocument(*SettingsDoc));
+}
+
+void ImportSettings(const std::string& path) {
+  pugi::xml_document fresh;
+  const LoadOutcome outcome = ReadSettingsFile(path, fresh);
+  if (outcome.kind == LoadOutcome::Unreadable)
+    throw Error("File " + path + " could not be read (" + outcome.reason +
+                "). Nothing was loaded.");
+  if (outcome.kind == LoadOutcome::NotSettings) {
+    throw Error("File " + path + " is not a settings file (" + outcome.reason +
+                "). Nothing was loaded.");
+  }
+  *SettingsDoc = std::move(fresh);
+  NoteNodesFreed();
+  importPending = true;
+  BindOptions();
+}
+
+bool ImportPending() {
+  return importPending;
+}
+
+SettingsSnapshot::SettingsSnapshot() {
+  copy_.reset(*SettingsDoc);
+}
+
+void SettingsSnapshot::DiscardChanges() const {
+  LoadSettings();
+  // With no file to go back to (no location, or one that cannot be read),
+  // the document as it was taken is the only copy of the user's data.
+  if (!SettingsPath.empty() && saveRefusal.empty()) return;
+  SettingsDoc->reset(copy_);
+  NoteNodesFreed();
+  BindOptions();
 }
 
 void ShowError(const std::string& text) {

@@ -73,6 +73,31 @@ void SaveSettings();
 // The age check: reloads when the file changed since the last load.
 void ReloadIfChanged();
 
+// Writes the document to `path` atomically, readable by the user alone (it
+// holds passwords). Refuses the settings file itself: that would save
+// around the commands that own it.
+void ExportSettings(const std::string& path);
+// Replaces the document's content with the settings document at `path` and
+// binds Options to it. Nothing is written: the import is pending until the
+// next save (which then replaces the file even when another program changed
+// it since) or load, and age checks leave it alone meanwhile. A file that
+// cannot be read or is no settings document throws and changes nothing.
+void ImportSettings(const std::string& path);
+bool ImportPending();
+
+// The document as it was when taken, to go back to when the user cancels.
+class SettingsSnapshot {
+ public:
+  SettingsSnapshot();
+  // Reloads the file, discarding every change since the last save. When
+  // there is no file to reload from, or it cannot be read, the document
+  // becomes the snapshot instead.
+  void DiscardChanges() const;
+
+ private:
+  pugi::xml_document copy_;
+};
+
 // A warning box captioned "Error". Under a SettingsLock it waits until the
 // outermost lock has ended.
 void ShowError(const std::string& text);
