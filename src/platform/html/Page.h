@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/html/UserProfile.h"
+
 // The operations the system uses on a browser page. Every call may throw
 // korvane::Error (a frame from another origin refuses access, an element
 // cannot be read). Implementations: QtWebEngine (WebEnginePage.h) and the
@@ -61,6 +63,8 @@ class Document {
   virtual std::shared_ptr<FrameCollection> Frames() = 0;
   // The cookies visible to the document, as one text.
   virtual std::string Cookie() = 0;
+  // The browser's profile of its user, as the document's navigator offers it.
+  virtual std::shared_ptr<UserProfile> Profile() { return BrowserUserProfile(); }
   // Applies the values written so far (they may wait to travel with the next
   // call). Throws when writes could not reach the page: the page is gone or
   // its document was replaced. An element that refused its value is no error.
