@@ -15,6 +15,7 @@
 #include "fakes/FakeDocument.h"
 #include "fakes/FakeScriptFactory.h"
 #include "options_dialog/TfrmOptions.h"
+#include "platform/html/UserProfile.h"
 #include "platform/script/ScriptControl.h"
 #include "settings/KorvaneOptions.h"
 #include "settings/SettingsDocument.h"
@@ -544,6 +545,47 @@ TEST_F(OptionsDialogTest, ExportWritesThePrivateFileButNeverTheSettingsFile) {
   EXPECT_THAT(Boxes(), Contains(HasSubstr("is the settings file itself")));
   EXPECT_EQ(ReadSettings(), kEmpty);
   EXPECT_EQ(dialogs.Shown()[0].folder, std::getenv("HOME"));
+}
+
+// Only the fields the profile has change; the password and card rows are
+// never asked for.
+TEST_F(OptionsDialogTest, ProfileFillsTheGridWhereItHasValues) {
+  Start(
+      "<korvane><sites/><options/>"
+      "<commonfields name=\"bob\" password=\"pw\" email=\"old@x.example\"/></korvane>");
+  test::WriteTextFile(html::ProfilePath(),
+                      "BEGIN:VCARD\r\nVERSION:3.0\r\nEMAIL;TYPE=home:new@x.example\r\n"
+                      "END:VCARD\r\n");
+  Open(kModeAll, LoginPage());
+  dialogs.QueueAnswers({"Yes"});
+  dialog->btnLoadFromProfile->click();
+  std::vector<std::string> grid;
+  for (int row = 0; row < dialog->grdFields->rowCount(); ++row)
+    grid.push_back(dialog->grdFields->item(row, 1)->text().toStdString());
+  EXPECT_EQ(grid[0], "bob");
+  EXPECT_EQ(grid[1], "pw");
+  EXPECT_EQ(grid[2], "new@x.example");
+  EXPECT_EQ(std::count(grid.begin(), grid.end(), ""), 14);
+  ASSERT_EQ(dialogs.Shown().back().kind, "yesno");
+  EXPECT_THAT(dialogs.Shown().back().text, Not(HasSubstr("password")));
+}
+
+// Saved values travel to the file and back unchanged, whatever they hold.
+TEST_F(OptionsDialogTest, AwkwardValuesSurviveOkAndAReload) {
+  const std::string values[] = {"say \"hi\" & <b>bye</b>", "line\nbreak\r\nand\ttab",
+                                std::string(5000, 'x'), "Grüße, 日本語, emoji \xF0\x9F\x94\x91",
+                                "it's ]]> -->"};
+  Start(kEmpty);
+  auto page = std::make_shared<fakes::FakeDocument>("http://a.example/?q=\"<x>\"");
+  for (std::size_t i = 0; i < std::size(values); ++i)
+    page->AddInput({.type = "text", .name = "f" + std::to_string(i), .value = values[i]});
+  Open(kModeSaveUrl, page);
+  ASSERT_TRUE(dialog->btnOkClick());
+  settings::LoadSettings();
+  Open(kModeSaveUrl, nullptr, "http://a.example/?q=\"<x>\"");
+  for (std::size_t i = 0; i < std::size(values); ++i)
+    EXPECT_EQ(dialog->lvInputs->topLevelItem(static_cast<int>(i))->text(3).toStdString(),
+              values[i]);
 }
 
 }  // namespace
