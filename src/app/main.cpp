@@ -1,34 +1,24 @@
-// Until the saved-URL list window exists, the program starts the settings
-// store the way every process does, reports what it found, and ends.
+// The saved-URL editor: the list of every saved site, and the server
+// switches of the browser bar's registration.
+#include <QApplication>
 #include <iostream>
+#include <string>
+#include <vector>
 
-#include "platform/ui/Dialogs.h"
-#include "settings/KorvaneOptions.h"
-#include "settings/SettingsDocument.h"
-#include "settings/SettingsFile.h"
+#include "app/Program.h"
+#include "app/SiteEditor.h"
+#include "app/Startup.h"
 
-using namespace korvane;
+int main(int argc, char** argv) {
+  using namespace korvane::app;
+  // --help, --version and --record-install-dir are answered before Qt
+  // starts, so they work without a display.
+  const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  if (auto code = AnswerWithoutWindow(ParseSwitches(args), std::cout, std::cerr)) return *code;
 
-int main() {
-  settings::SettingsStartup();
-  std::cout << "Settings file:     "
-            << (settings::SettingsPath.empty() ? "(none)" : settings::SettingsPath) << '\n'
-            << "Install folder:    "
-            << (settings::InstallDir.empty() ? "(not registered)" : settings::InstallDir) << '\n'
-            << "Bar page:          "
-            << settings::Options->GetOption(settings::TKorvaneOptions::kBarPage).ToText() << '\n'
-            << "Saved sites:       " << settings::AllSites(*settings::SettingsDoc).size() << '\n';
-  for (pugi::xml_node site : settings::AllSites(*settings::SettingsDoc)) {
-    std::cout << "  " << site.attribute("url").as_string("blank") << '\n';
-  }
-  std::cout << "Password length:   "
-            << settings::Options->GetOption(settings::TKorvaneOptions::kPasswordLength).ToText()
-            << '\n';
-  if (auto* scripted = dynamic_cast<ui::ScriptedDialogs*>(&ui::CurrentDialogs())) {
-    for (const ui::ShownBox& box : scripted->Shown()) {
-      std::cout << "[" << box.caption << "] " << box.text << '\n';
-    }
-  }
-  settings::SettingsShutdown();
-  return 0;
+  QApplication application(argc, argv);
+  QCoreApplication::setApplicationName(QStringLiteral("korvane"));
+  QCoreApplication::setApplicationVersion(QStringLiteral("1.06"));
+  QGuiApplication::setDesktopFileName(QStringLiteral("korvane"));
+  return RunProgram(OpenSiteEditor);
 }

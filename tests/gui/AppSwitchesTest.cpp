@@ -1,0 +1,214 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "app/InstallFolder.h"
+#include "app/Registration.h"
+#include "app/Startup.h"
+#include "platform/registry/Registry.h"
+#include "settings/SettingsFile.h"
+#include "support/ChildProcess.h"
+#include "support/SettingsFixture.h"
+
+namespace korvane::app {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+
+struct SwitchCase {
+  std::vector<std::string> args;
+  StartMode mode;
+  std::vector<std::string> unknown;
+};
+
+TEST(AppSwitchesTest, SwitchesAreReadAfterSlashOrDashInAnyCase) {
+  const SwitchCase cases[] = {
+      {{"/regserver"}, StartMode::Register, {}},
+      {{"-UnRegServer"}, StartMode::Unregister, {}},
+      {{"/automation"}, StartMode::Automation, {}},
+      {{"-EMBEDDING"}, StartMode::Automation, {}},
+      {{}, StartMode::Normal, {}},
+      {{"/bogus"}, StartMode::Normal, {"/bogus"}},
+      {{"regserver", "--regserver", "/"}, StartMode::Normal, {"regserver", "--regserver", "/"}},
+      {{"--version"}, StartMode::Version, {}},
+      {{"--help", "/regserver"}, StartMode::Help, {}},
+      {{"/regserver", "/embedding"}, StartMode::Automation, {}},
+      {{"/unregserver", "-regserver"}, StartMode::Register, {}},
+      {{"--record-install-dir", "/opt/k"}, StartMode::RecordInstallDir, {}},
+      {{"--record-install-dir"}, StartMode::Normal, {"--record-install-dir"}},
+  };
+  for (const SwitchCase& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    const StartOptions options = ParseSwitches(c.args);
+    EXPECT_EQ(options.mode, c.mode);
+    EXPECT_THAT(options.unknown, ElementsAreArray(c.unknown));
+  }
+  EXPECT_EQ(ParseSwitches({"--record-install-dir", "/opt/k"}).installDir, "/opt/k");
+}
+
+TEST(AppSwitchesTest, HelpListsEverySwitchAndVersionIsOneLine) {
+  std::ostringstream out, err;
+  EXPECT_EQ(AnswerWithoutWindow(ParseSwitches({"--version"}), out, err), 0);
+  EXPECT_EQ(out.str(), "IE Korvane v1.06\n");
+
+  out.str("");
+  EXPECT_EQ(AnswerWithoutWindow(ParseSwitches({"--help"}), out, err), 0);
+  for (const char* name : {"REGSERVER", "UNREGSERVER", "AUTOMATION", "EMBEDDING"}) {
+    EXPECT_THAT(out.str(), HasSubstr(std::string("/") + name + " ")) << name;
+    EXPECT_THAT(out.str(), HasSubstr(std::string("-") + name + " ")) << name;
+  }
+  for (const char* name : {"--help", "--version", "--record-install-dir"})
+    EXPECT_THAT(out.str(), HasSubstr(name));
+  EXPECT_EQ(err.str(), "");
+  EXPECT_EQ(AnswerWithoutWindow(ParseSwitches({"/regserver"}), out, err), std::nullopt);
+}
+
+// A factory that records what the registration step asks of it.
+class RecordingFactory : public ClassFactoryRegistration {
+ public:
+  RecordingFactory(std::vector<std::string>& log, bool failUpdate, bool failClassObject)
+      : log_(log), failUpdate_(failUpdate), failClassObject_(failClassObject) {}
+  void UpdateRegistration(bool registering) override {
+    log_.push_back(registering ? "register" : "unregister");
+    if (failUpdate_) throw std::runtime_error("Registry is read-only");
+  }
+  void RegisterClassObject() override {
+    log_.push_back("class object");
+    if (failClassObject_) throw std::runtime_error("Class object refused");
+  }
+
+ private:
+  std::vector<std::string>& log_;
+  bool failUpdate_, failClassObject_;
+};
+
+class RegistrationStepTest : public test::SettingsFixture {
+ protected:
+  ~RegistrationStepTest() override { RegisteredFactories().clear(); }
+  std::vector<std::string> log;
+};
+
+struct StepCase {
+  StartMode mode;
+  bool failUpdate;
+  bool failClassObject;
+  std::optional<int> exit;
+  std::vector<std::string> calls;
+  std::vector<std::string> boxes;
+};
+
+// Registration runs at every start; its failure counts only when
+// registering was asked for.
+TEST_F(RegistrationStepTest, UpdatesEveryFactoryAndCountsFailuresOnlyWhenRegistering) {
+  const StepCase cases[] = {
+      {StartMode::Normal, false, false, std::nullopt, {"register", "class object"}, {}},
+      {StartMode::Automation, true, false, std::nullopt, {"register", "class object"}, {}},
+      {StartMode::Register, false, false, 0, {"register"}, {}},
+      {StartMode::Register, true, false, 1, {"register"}, {"Error: Registry is read-only"}},
+      {StartMode::Unregister, false, false, 0, {"unregister"}, {}},
+      {StartMode::Unregister, true, false, 0, {"unregister"}, {}},
+      {StartMode::Normal,
+       false,
+       true,
+       1,
+       {"register", "class object"},
+       {"Error: Class object refused"}},
+  };
+  for (const StepCase& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.mode));
+    log.clear();
+    dialogs.ClearShown();
+    RegisteredFactories().clear();
+    RegisteredFactories().push_back(
+        std::make_unique<RecordingFactory>(log, c.failUpdate, c.failClassObject));
+    EXPECT_EQ(RunRegistrationStep(c.mode), c.exit);
+    EXPECT_THAT(log, ElementsAreArray(c.calls));
+    EXPECT_THAT(Boxes(), ElementsAreArray(c.boxes));
+  }
+}
+
+class InstallFolderTest : public test::SettingsFixture {
+ protected:
+  static std::string Recorded() {
+    registry::Key key;
+    std::string folder;
+    if (registry::OpenKey(registry::Hive::LocalMachine, settings::kInstallKey,
+                          registry::Access::Read, key) == registry::Status::Ok)
+      key.QueryString(settings::kInstallValue, folder);
+    return folder;
+  }
+};
+
+// An installed program finds its data beside bin/ and records it once; a
+// value already there, whoever wrote it, stays.
+TEST_F(InstallFolderTest, AnInstalledProgramRecordsItsDataFolderUnlessOneIsRecorded) {
+  const std::string prefix = env.Root() + "/prefix";
+  std::filesystem::create_directories(prefix + "/bin");
+  EXPECT_EQ(InstalledDataFolder(prefix + "/bin"), "");
+  std::filesystem::create_directories(prefix + "/share/korvane/HTML");
+  EXPECT_EQ(InstalledDataFolder(prefix + "/bin"), prefix + "/share/korvane");
+
+  RecordOwnInstallDir(prefix + "/bin");
+  EXPECT_EQ(Recorded(), prefix + "/share/korvane");
+  std::string error;
+  EXPECT_EQ(RecordInstallDir("/elsewhere", error), RecordResult::Kept);
+  EXPECT_EQ(Recorded(), prefix + "/share/korvane");
+
+  registry::Key key;
+  ASSERT_EQ(registry::OpenKey(registry::Hive::LocalMachine, settings::kInstallKey,
+                              registry::Access::Full, key),
+            registry::Status::Ok);
+  ASSERT_EQ(key.DeleteValue(settings::kInstallValue), registry::Status::Ok);
+  ASSERT_EQ(key.SetDword(settings::kInstallValue, 7), registry::Status::Ok);
+  EXPECT_EQ(RecordInstallDir("/elsewhere", error), RecordResult::Kept);
+}
+
+// The program itself: the register switches end it without a window (a
+// window would keep it running until `timeout` ends it with 124).
+class ProgramTest : public test::SettingsFixture {
+ protected:
+  int Run(std::vector<std::string> args, const char* seconds = "30") {
+    args.insert(args.begin(), {"/usr/bin/timeout", seconds, KORVANE_PROGRAM});
+    test::ChildProcess program(args, env.Root() + "/output.txt");
+    const int code = program.Wait();
+    output = program.Output();
+    return code;
+  }
+  std::string output;
+};
+
+TEST_F(ProgramTest, RegisterSwitchesEndTheProgramWithoutAWindow) {
+  const char* outerLog = std::getenv("KORVANE_UI_LOG");
+  const std::string savedLog = outerLog ? outerLog : "";
+  const std::string boxLog = env.Root() + "/boxes.log";
+  ::setenv("KORVANE_UI_LOG", boxLog.c_str(), 1);
+  for (const char* flag : {"/UNREGSERVER", "-rEgSeRvEr"}) {
+    SCOPED_TRACE(flag);
+    EXPECT_EQ(Run({flag}), 0) << output;
+  }
+  EXPECT_EQ(Run({"-RegServer", "/bogus"}), 0) << output;
+  EXPECT_THAT(output, HasSubstr("unknown switch \"/bogus\""));
+  // EMBEDDING starts the program as usual: its window keeps it running.
+  EXPECT_EQ(Run({"-Embedding"}, "2"), 124) << output;
+  EXPECT_EQ(Run({"--version"}), 0);
+  EXPECT_EQ(output, "IE Korvane v1.06\n");
+  if (outerLog != nullptr) ::setenv("KORVANE_UI_LOG", savedLog.c_str(), 1);
+  if (outerLog == nullptr) ::unsetenv("KORVANE_UI_LOG");
+  EXPECT_EQ(test::ReadTextFile(boxLog), "");
+  // The settings store's start-up ran: the file is there.
+  EXPECT_TRUE(std::filesystem::exists(env.SettingsFile()));
+}
+
+}  // namespace
+}  // namespace korvane::app
