@@ -13,6 +13,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "WebBenchSupport.h"
 #include "formfill/CommonFields.h"
 #include "formfill/PageFill.h"
 #include "formfill/PageWalk.h"
@@ -25,38 +26,6 @@
 
 namespace korvane::bench {
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::duration duration) {
-  return std::chrono::duration<double>(duration).count();
-}
-
-void LoadPage(QWebEnginePage& page, const QUrl& url) {
-  QEventLoop loop;
-  bool ok = false;
-  QObject::connect(&page, &QWebEnginePage::loadFinished, &loop, [&](bool finished) {
-    ok = finished;
-    loop.quit();
-  });
-  QTimer::singleShot(30000, &loop, &QEventLoop::quit);
-  page.load(url);
-  loop.exec();
-  if (!ok) throw std::runtime_error("page did not load: " + url.toString().toStdString());
-}
-
-// One round trip into the page's main world, waited for as the adapter does.
-QVariant RunInPage(QWebEnginePage& page, const QString& script) {
-  auto answer = std::make_shared<std::pair<bool, QVariant>>();
-  QEventLoop loop;
-  QPointer<QEventLoop> guard(&loop);
-  page.runJavaScript(script, 0, [answer, guard](const QVariant& value) {
-    *answer = {true, value};
-    if (guard) guard->quit();
-  });
-  if (!answer->first) loop.exec(QEventLoop::ExcludeUserInputEvents);
-  return answer->second;
-}
 
 // Clears the inputs and lets the page lay itself out again, as a page the
 // user looks at has: the fill reads where inputs are on the page, and must
@@ -80,37 +49,6 @@ QString HandWrittenFill(const QJsonArray& values) {
              "  return inputs[inputs.length - 1].value;"
              "})(%1)")
       .arg(QString::fromUtf8(QJsonDocument(values).toJson(QJsonDocument::Compact)));
-}
-
-// All 17 common fields, each "common <key>".
-void SetEveryCommonField() {
-  const pugi::xml_node common =
-      settings::AppendElement(settings::RootNode(*settings::SettingsDoc), "commonfields");
-  for (const formfill::CommonField& field : formfill::CommonFieldTable()) {
-    const std::string key(field.key);
-    settings::SetAttr(common, key.c_str(), settings::AttrValue::Text("common " + key));
-  }
-}
-
-// A site record with one input record per input of the page and of its
-// frames, keyed as the options dialog keys them, and every common field set.
-// Answers the values in the order of the walk.
-QJsonArray SaveSiteOf(html::Document& document) {
-  const pugi::xml_node site = settings::FindSite(document.Url(), true, false);
-  QJsonArray values;
-  formfill::ForEachPageInput(
-      document, site,
-      [&values](const std::shared_ptr<html::InputElement>& input, pugi::xml_node recordSite) {
-        const std::string value = "saved value " + std::to_string(values.size());
-        const pugi::xml_node record = settings::AppendElement(recordSite, "inbox");
-        const std::string action = input->FormAction().value_or("");
-        settings::SetAttr(record, "id", settings::AttrValue::Text(input->Id() + action));
-        settings::SetAttr(record, "name", settings::AttrValue::Text(input->Name() + action));
-        settings::SetAttr(record, "value", settings::AttrValue::Text(value));
-        values.append(QString::fromStdString(value));
-      });
-  SetEveryCommonField();
-  return values;
 }
 
 // Fills the page at `url` with FillPage against `handWritten` (the same

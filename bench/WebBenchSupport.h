@@ -1,0 +1,34 @@
+#pragma once
+
+// What the benchmarks on real pages share: loading a page, one round trip
+// into it, and a site record saved for every input of a page.
+#include <QJsonArray>
+#include <QString>
+#include <QUrl>
+#include <QVariant>
+#include <chrono>
+
+#include "platform/html/Page.h"
+
+class QWebEnginePage;
+
+namespace korvane::bench {
+
+using Clock = std::chrono::steady_clock;
+
+inline double Seconds(Clock::duration duration) {
+  return std::chrono::duration<double>(duration).count();
+}
+
+// Loads `url` and waits for it; throws when the load fails.
+void LoadPage(QWebEnginePage& page, const QUrl& url);
+// One round trip into the page's main world, waited for as the adapter does.
+QVariant RunInPage(QWebEnginePage& page, const QString& script);
+// All 17 common fields, each "common <key>".
+void SetEveryCommonField();
+// A site record with one input record per input of the page and of its
+// frames, keyed as the options dialog keys them, and every common field set.
+// Answers the values in the order of the walk.
+QJsonArray SaveSiteOf(html::Document& document);
+
+}  // namespace korvane::bench
