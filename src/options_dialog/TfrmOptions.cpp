@@ -161,6 +161,8 @@ void TfrmOptions::BuildFieldsTab(QWidget* tab) {
   grdFields->setColumnWidth(0, 150);
   grdFields->setColumnWidth(1, 166);
   grdFields->verticalHeader()->hide();
+  // Compact rows, so that most of the 17 fields show without scrolling.
+  grdFields->verticalHeader()->setDefaultSectionSize(grdFields->fontMetrics().height() + 6);
   grdFields->horizontalHeader()->setStretchLastSection(true);
   btnLoadFromProfile = Button("btnLoadFromProfile", "Load from IE profile");
   auto* layout = new QVBoxLayout(tab);
