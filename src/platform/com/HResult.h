@@ -23,6 +23,7 @@ inline constexpr HRESULT E_OUTOFMEMORY = MakeFailure(0x8007000Eu);
 inline constexpr HRESULT E_INVALIDARG = MakeFailure(0x80070057u);
 inline constexpr HRESULT CLASS_E_NOAGGREGATION = MakeFailure(0x80040110u);
 inline constexpr HRESULT CLASS_E_CLASSNOTAVAILABLE = MakeFailure(0x80040111u);
+inline constexpr HRESULT DISP_E_MEMBERNOTFOUND = MakeFailure(0x80020003u);
 inline constexpr HRESULT DISP_E_UNKNOWNNAME = MakeFailure(0x80020006u);
 
 constexpr bool Succeeded(HRESULT result) {
