@@ -7,7 +7,7 @@ packages=(
   cmake make g++ ninja-build pkg-config
   libpugixml-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev qt6-declarative-dev qt6-webengine-dev libgl-dev
+  qt6-base-dev qt6-declarative-dev qt6-webengine-dev qt6-webchannel-dev libgl-dev
   fonts-dejavu-core
   clang libclang-rt-14-dev clang-format
 )
