@@ -1,0 +1,83 @@
+#include "browser/BarRegistry.h"
+
+#include <algorithm>
+#include <map>
+
+#include "platform/registry/Registry.h"
+
+namespace korvane::browser {
+namespace {
+
+using registry::Hive;
+
+std::string StringValue(const registry::Key& key, const char* name) {
+  std::string value;
+  if (key.QueryString(name, value) != registry::Status::Ok) return "";
+  return value;
+}
+
+bool KeyExists(Hive hive, const std::string& path) {
+  registry::Key key;
+  return registry::OpenKey(hive, path, registry::Access::Read, key) == registry::Status::Ok;
+}
+
+// GUIDs compare without regard to case, as the registry's own names do.
+std::string Folded(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) {
+    return static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+  });
+  return text;
+}
+
+// The buttons of one Extensions root that open an explorer bar, by button.
+void ReadButtons(Hive hive, std::map<std::string, RegisteredBar>& buttons) {
+  registry::Key extensions;
+  if (registry::OpenKey(hive, kExtensionsKey, registry::Access::Read, extensions) !=
+      registry::Status::Ok) {
+    return;
+  }
+  std::vector<std::string> names;
+  extensions.SubkeyNames(names);
+  for (const std::string& name : names) {
+    registry::Key button;
+    if (registry::OpenKey(hive, std::string(kExtensionsKey) + "\\" + name, registry::Access::Read,
+                          button) != registry::Status::Ok) {
+      continue;
+    }
+    if (Folded(StringValue(button, "CLSID")) != kExplorerBarHandler) continue;
+    const std::string band = StringValue(button, "BandCLSID");
+    if (band.empty()) continue;
+    buttons[Folded(name)] = {name, StringValue(button, "ButtonText"), band, ""};
+  }
+}
+
+// The band's module, when the band is a horizontal explorer bar.
+std::string HorizontalBandModule(const std::string& clsid) {
+  const std::string classKey = "CLSID\\" + clsid;
+  if (!KeyExists(Hive::ClassesRoot,
+                 classKey + "\\Implemented Categories\\" + kHorizontalBarCategory)) {
+    return "";
+  }
+  registry::Key server;
+  if (registry::OpenKey(Hive::ClassesRoot, classKey + "\\InProcServer32", registry::Access::Read,
+                        server) != registry::Status::Ok) {
+    return "";
+  }
+  return StringValue(server, "");
+}
+
+}  // namespace
+
+std::vector<RegisteredBar> FindRegisteredBars() {
+  std::map<std::string, RegisteredBar> buttons;
+  ReadButtons(Hive::LocalMachine, buttons);
+  ReadButtons(Hive::CurrentUser, buttons);  // the user's entry wins
+  std::vector<RegisteredBar> bars;
+  for (auto& [id, bar] : buttons) {
+    bar.modulePath = HorizontalBandModule(bar.bandClsid);
+    if (!bar.modulePath.empty()) bars.push_back(std::move(bar));
+  }
+  return bars;
+}
+
+}  // namespace korvane::browser
