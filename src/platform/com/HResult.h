@@ -23,6 +23,9 @@ inline constexpr HRESULT E_OUTOFMEMORY = MakeFailure(0x8007000Eu);
 inline constexpr HRESULT E_INVALIDARG = MakeFailure(0x80070057u);
 inline constexpr HRESULT CLASS_E_NOAGGREGATION = MakeFailure(0x80040110u);
 inline constexpr HRESULT CLASS_E_CLASSNOTAVAILABLE = MakeFailure(0x80040111u);
+inline constexpr HRESULT REGDB_E_CLASSNOTREG = MakeFailure(0x80040154u);
+inline constexpr HRESULT CO_E_OBJNOTREG = MakeFailure(0x800401FBu);
+inline constexpr HRESULT CO_E_OBJISREG = MakeFailure(0x800401FCu);
 inline constexpr HRESULT DISP_E_MEMBERNOTFOUND = MakeFailure(0x80020003u);
 inline constexpr HRESULT DISP_E_UNKNOWNNAME = MakeFailure(0x80020006u);
 

@@ -1,0 +1,54 @@
+// The entry points of libkorvane_band.so, the module that a browser loads to
+// show the bar. The module carries its own settings store and dialogs: they
+// are the only ones in the browser's process, and every band object of that
+// process shares them.
+#include <utility>
+
+#include "bar/BandModule.h"
+#include "platform/com/ModuleEntry.h"
+#include "platform/ui/QtDialogs.h"
+#include "settings/SettingsFile.h"
+
+namespace {
+
+using namespace korvane;
+
+// A plain pointer: the module's state ends in its exit step, never in a
+// static destructor (which would run after the application object).
+ui::QtDialogs* moduleDialogs = nullptr;
+
+void StartModule() {
+  moduleDialogs = new ui::QtDialogs;
+  ui::InstallDialogs(moduleDialogs);
+  settings::SettingsStartup();
+}
+
+void ExitModule() {
+  settings::SettingsShutdown();
+  ui::InstallDialogs(nullptr);
+  delete std::exchange(moduleDialogs, nullptr);
+}
+
+void InstallStepsOnce() {
+  static const bool installed = [] {
+    bar::BandModule::SetSteps({StartModule, ExitModule});
+    return true;
+  }();
+  (void)installed;
+}
+
+}  // namespace
+
+KORVANE_MODULE_EXPORT com::HRESULT DllGetClassObject(com::REFCLSID clsid, com::REFIID iid,
+                                                     void** out) noexcept {
+  InstallStepsOnce();
+  return bar::BandModule::GetClassObject(clsid, iid, out);
+}
+
+KORVANE_MODULE_EXPORT com::HRESULT DllCanUnloadNow() noexcept {
+  return bar::BandModule::CanUnloadNow();
+}
+
+KORVANE_MODULE_EXPORT com::HRESULT DllModuleUnload() noexcept {
+  return bar::BandModule::Unload();
+}
