@@ -119,5 +119,35 @@ TEST_F(CommandQueueTest, AFailingCommandIsReportedAndTheOnesAfterItStillRun) {
   EXPECT_FALSE(queue.Running());
 }
 
+TEST_F(CommandQueueTest, APostedCommandStartsFromTheEventLoopNeverInsideTheCall) {
+  EXPECT_TRUE(queue.PostCommand("A", Logged("A")));
+  EXPECT_TRUE(log.empty());
+  EXPECT_EQ(queue.Waiting(), 1u);
+  // Asked for at once afterwards, a command still goes behind the posted one.
+  Ask("B");
+  EXPECT_TRUE(log.empty());
+  // Posted while one runs, it waits for that one like any other.
+  queue.PostCommand("C", Logged("C", [&] { queue.PostCommand("D", Logged("D")); }));
+  RunWaiting();
+  EXPECT_THAT(log, ElementsAre("A start", "A end", "B start", "B end", "C start", "C end",
+                               "D start", "D end"));
+}
+
+TEST_F(CommandQueueTest, RequestsBeyondTheCapAreDroppedAndTheLineStillRuns) {
+  int ran = 0;
+  Ask("A", [&] {
+    for (std::size_t i = 0; i < CommandQueue::kMaxWaiting; ++i)
+      EXPECT_TRUE(queue.PostCommand("P", [&] { ++ran; }));
+    EXPECT_FALSE(queue.PostCommand("over", [&] { ran += 1000; }));
+    EXPECT_FALSE(queue.RunCommand("over", [&] { ran += 1000; }));
+    EXPECT_EQ(queue.Waiting(), CommandQueue::kMaxWaiting);
+  });
+  RunWaiting();
+  EXPECT_EQ(ran, static_cast<int>(CommandQueue::kMaxWaiting));
+  // Room again once the line has run.
+  EXPECT_TRUE(queue.RunCommand("after", [&] { ++ran; }));
+  EXPECT_EQ(ran, static_cast<int>(CommandQueue::kMaxWaiting) + 1);
+}
+
 }  // namespace
 }  // namespace korvane::ui

@@ -21,11 +21,28 @@ void ReportError(const std::string& text) {
 
 }  // namespace
 
-void CommandQueue::RunCommand(std::string name, Command command) {
-  waiting_.push_back({std::move(name), std::move(command)});
+bool CommandQueue::RunCommand(std::string name, Command command) {
+  if (!Enqueue(std::move(name), std::move(command))) return false;
   // With others waiting, a turn is already posted and this one goes behind.
-  if (running_ || waiting_.size() > 1) return;
-  RunNext();
+  if (!running_ && waiting_.size() == 1) RunNext();
+  return true;
+}
+
+bool CommandQueue::PostCommand(std::string name, Command command) {
+  if (!Enqueue(std::move(name), std::move(command))) return false;
+  // A running command posts the next turn when it ends; with others
+  // waiting, one is posted already.
+  if (!running_ && waiting_.size() == 1) PostNext();
+  return true;
+}
+
+bool CommandQueue::Enqueue(std::string name, Command command) {
+  if (waiting_.size() >= kMaxWaiting) {
+    qWarning("Too many commands waiting: %s dropped.", name.c_str());
+    return false;
+  }
+  waiting_.push_back({std::move(name), std::move(command)});
+  return true;
 }
 
 void CommandQueue::RunNext() {

@@ -22,13 +22,25 @@ namespace korvane::ui {
 // CurrentDialogs(), while the command still counts as running, so nothing
 // starts under the box), and the commands after it run as usual. Nothing
 // escapes into Qt's event loop, and RunCommand never throws a command's error.
+//
+// The line is capped: a page that asks for commands in a loop must not pile
+// up work for minutes. Requests beyond kMaxWaiting waiting commands are
+// dropped.
 class CommandQueue {
  public:
   using Command = std::function<void()>;
 
+  static constexpr std::size_t kMaxWaiting = 64;
+
   // Runs `command` at once when no command is running and none is waiting,
   // else puts it at the end of the line. `name` names it in diagnostics.
-  void RunCommand(std::string name, Command command);
+  // False when the line was full and the command dropped.
+  bool RunCommand(std::string name, Command command);
+  // Puts `command` at the end of the line; it starts from the event loop,
+  // never inside this call. For requests made where waiting is impossible:
+  // a page's call into C++ waits for its answer, and a command run inside it
+  // could never call back into that page. False when dropped.
+  bool PostCommand(std::string name, Command command);
 
   bool Running() const { return running_; }
   // The running command's name; empty when none runs.
@@ -41,6 +53,7 @@ class CommandQueue {
     Command command;
   };
 
+  bool Enqueue(std::string name, Command command);
   void RunNext();
   void PostNext();
   static void Execute(const Pending& pending);
