@@ -67,6 +67,11 @@ std::string FakeDocument::Cookie() {
   return cookie_;
 }
 
+void FakeDocument::Flush() {
+  if (failing_.contains(Member::Flush)) throw Error("The values did not reach the page.");
+  if (logFlushes_) log_->push_back("flush");
+}
+
 std::shared_ptr<FakeInputElement> FakeDocument::AddInput(InputAttributes attributes) {
   elements_.push_back(std::make_shared<FakeInputElement>(std::move(attributes), log_));
   return elements_.back();

@@ -15,7 +15,7 @@ namespace korvane::fakes {
 // Frames share the event log of the document they were added to.
 class FakeDocument : public html::Document {
  public:
-  enum class Member { Url, Inputs, Frames, Cookie };
+  enum class Member { Url, Inputs, Frames, Cookie, Flush };
 
   explicit FakeDocument(std::string url,
                         std::shared_ptr<EventLog> log = std::make_shared<EventLog>());
@@ -24,13 +24,18 @@ class FakeDocument : public html::Document {
   std::shared_ptr<html::InputCollection> Inputs() override;
   std::shared_ptr<html::FrameCollection> Frames() override;
   std::string Cookie() override;
-  void Flush() override {}  // writes reach the fake page at once
+  // Writes reach the fake page at once; a flush is only noted, as "flush"
+  // in the event log once LogFlushes() was called.
+  void Flush() override;
 
   std::shared_ptr<FakeInputElement> AddInput(InputAttributes attributes);
   // A frame showing a new document at `url`. With `refusesAccess` its document
   // exists but reading it from this page throws.
   std::shared_ptr<FakeDocument> AddFrame(std::string url, bool refusesAccess = false);
   void SetCookie(std::string cookie) { cookie_ = std::move(cookie); }
+  // The document now stands at another address, as after a navigation.
+  void SetUrl(std::string url) { url_ = std::move(url); }
+  void LogFlushes() { logFlushes_ = true; }
   // From now on the member throws korvane::Error.
   void FailOn(Member member) { failing_.insert(member); }
 
@@ -52,6 +57,7 @@ class FakeDocument : public html::Document {
   std::vector<Frame> frames_;
   std::string cookie_;
   std::set<Member> failing_;
+  bool logFlushes_ = false;
 };
 
 }  // namespace korvane::fakes

@@ -77,6 +77,17 @@ class WebBrowser {
   virtual ~WebBrowser() = default;
   // The document now shown; throws when there is none.
   virtual std::shared_ptr<Document> CurrentDocument() = 0;
+  // The address the browser shows, in the one form used everywhere (site
+  // records, the dialog, messages): fully percent-encoded, as the page's
+  // `location.href` gives it, so a page saved under it is found again.
+  virtual std::string Address() = 0;
+  // Ends any loading in the window.
+  virtual void Stop() = 0;
+  // Starts loading `address` (an absolute URL) in the window; returns at once.
+  virtual void Navigate(const std::string& address) = 0;
+  // Applies the values written into any of its documents so far, as
+  // Document::Flush does.
+  virtual void Flush() = 0;
 };
 
 }  // namespace korvane::html

@@ -35,12 +35,21 @@ class WebEngineBrowser : public WebBrowser {
                             std::chrono::milliseconds callTimeout = std::chrono::seconds(10));
   ~WebEngineBrowser() override;
   std::shared_ptr<Document> CurrentDocument() override;
+  // QWebEnginePage::url() in QUrl::FullyEncoded form: the default form
+  // decodes blanks and non-ASCII letters, which location.href keeps encoded.
+  std::string Address() override;
+  void Stop() override;
+  void Navigate(const std::string& address) override;
   // Applies the gathered writes; a command calls it before it returns.
   // Nothing is written by the destructor.
-  void Flush();
+  void Flush() override;
   int RoundTrips() const { return channel_->RoundTrips(); }
 
  private:
+  // Throws once the page is gone.
+  QWebEnginePage& Page() const;
+
+  QPointer<QWebEnginePage> page_;
   std::shared_ptr<PageChannel> channel_;
 };
 

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "platform/html/Page.h"
+
+class QWidget;
+
+namespace korvane::bar {
+
+// Opens the options dialog on the page's document in `mode`, owned by
+// `owner`, and returns once it is closed and destroyed.
+using OptionsDialogOpener = std::function<void(
+    QWidget* owner, std::shared_ptr<html::Document> document, std::uint8_t mode)>;
+
+// The real dialog, shown modally.
+OptionsDialogOpener ModalOptionsDialog();
+
+// What a bar command acts on, taken when the command starts.
+struct BarCommandHost {
+  // The browser window that hosts the bar; null when the bar's site gave
+  // none.
+  html::WebBrowser* browser = nullptr;
+  // Owns the dialogs.
+  QWidget* owner = nullptr;
+  OptionsDialogOpener openOptions = ModalOptionsDialog();
+  // Whatever must stay alive while the command runs (the band, the host
+  // browser); let go when the command ends.
+  std::shared_ptr<const void> held = nullptr;
+};
+
+}  // namespace korvane::bar
