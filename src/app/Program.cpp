@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/BandServer.h"
 #include "app/InstallFolder.h"
 #include "app/Registration.h"
 #include "app/Startup.h"
@@ -41,6 +42,7 @@ int RunProgram(const TfrmMain::SiteEditor& editSite) {
   const StartOptions options = ParseSwitches(SwitchesOf(QCoreApplication::arguments()));
   ReportUnknownSwitches(options, std::cerr);
   RecordOwnInstallDir(QCoreApplication::applicationDirPath().toStdString());
+  AddBandFactory(QCoreApplication::applicationFilePath().toStdString());
   settings::SettingsStartup();
   const int code = RunWithSettings(options.mode, editSite);
   settings::SettingsShutdown();

@@ -18,18 +18,20 @@ std::string TextOf(const std::exception_ptr& failure) {
   }
 }
 
-// Updates every factory's entries. Outside register mode a failure is
-// passed over and the next factory still gets its turn; in register mode
-// the first failure ends the step, and its text comes back ("" when none).
-std::string UpdateAll(StartMode mode) {
+// Updates every factory's entries and answers the first failure's text
+// (nullopt when none failed). In register mode the first failure ends the
+// step; otherwise every factory still gets its turn.
+std::optional<std::string> UpdateAll(StartMode mode) {
+  std::optional<std::string> failure;
   for (const auto& factory : RegisteredFactories()) {
     try {
       factory->UpdateRegistration(mode != StartMode::Unregister);
     } catch (...) {
-      if (mode == StartMode::Register) return TextOf(std::current_exception());
+      if (!failure) failure = TextOf(std::current_exception());
+      if (mode == StartMode::Register) break;
     }
   }
-  return "";
+  return failure;
 }
 
 std::optional<int> RegisterClassObjects() {
@@ -50,12 +52,14 @@ std::vector<std::unique_ptr<ClassFactoryRegistration>>& RegisteredFactories() {
 }
 
 std::optional<int> RunRegistrationStep(StartMode mode) {
-  const std::string failure = UpdateAll(mode);
-  if (!failure.empty()) {
-    settings::ShowError(failure);
+  const std::optional<std::string> failure = UpdateAll(mode);
+  if (mode == StartMode::Register) {
+    if (!failure) return 0;
+    settings::ShowError(*failure);
     return 1;
   }
-  if (mode == StartMode::Register || mode == StartMode::Unregister) return 0;
+  // Removal shows nothing, but a key left behind ends the program with 1.
+  if (mode == StartMode::Unregister) return failure ? 1 : 0;
   return RegisterClassObjects();
 }
 

@@ -23,11 +23,12 @@ class ClassFactoryRegistration {
 // The process's factories, added at module initialisation, in that order.
 std::vector<std::unique_ptr<ClassFactoryRegistration>>& RegisteredFactories();
 
-// Writes every factory's entries (removes them for Unregister); a failure
-// counts only when registering was asked for: its text is shown and the
-// start ends with 1. Register and Unregister end here (0). Otherwise every
-// class object is registered, and nullopt lets the start go on; a failure
-// there ends the start (its text shown, 1).
+// Writes every factory's entries (removes them for Unregister). A failure
+// to write counts only when registering was asked for: its text is shown
+// and the start ends with 1. A failure to remove shows nothing, and ends
+// the start with 1. Register and Unregister end here (0 when all went
+// well). Otherwise every class object is registered, and nullopt lets the
+// start go on; a failure there ends the start (its text shown, 1).
 std::optional<int> RunRegistrationStep(StartMode mode);
 
 }  // namespace korvane::app

@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -10,9 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "app/BandServer.h"
 #include "app/InstallFolder.h"
 #include "app/Registration.h"
 #include "app/Startup.h"
+#include "bar/BandRegistration.h"
 #include "platform/registry/Registry.h"
 #include "settings/SettingsFile.h"
 #include "support/ChildProcess.h"
@@ -117,7 +120,7 @@ TEST_F(RegistrationStepTest, UpdatesEveryFactoryAndCountsFailuresOnlyWhenRegiste
       {StartMode::Register, false, false, 0, {"register"}, {}},
       {StartMode::Register, true, false, 1, {"register"}, {"Error: Registry is read-only"}},
       {StartMode::Unregister, false, false, 0, {"unregister"}, {}},
-      {StartMode::Unregister, true, false, 0, {"unregister"}, {}},
+      {StartMode::Unregister, true, false, 1, {"unregister"}, {}},
       {StartMode::Normal,
        false,
        true,
@@ -208,6 +211,101 @@ TEST_F(ProgramTest, RegisterSwitchesEndTheProgramWithoutAWindow) {
   EXPECT_EQ(test::ReadTextFile(boxLog), "");
   // The settings store's start-up ran: the file is there.
   EXPECT_TRUE(std::filesystem::exists(env.SettingsFile()));
+}
+
+// The bar's module lies beside the program (the build tree) or in the
+// installed tree's lib/korvane/; what is registered is canonical, and a
+// blank in a path stays as it is.
+TEST(BandServersTest, TheModuleIsFoundBesideTheProgramOrInTheInstalledTree) {
+  test::TempEnvironment env;
+  const std::string root = std::filesystem::canonical(env.Root()).string() + "/IE Korvane";
+  test::WriteTextFile(root + "/bin/korvane", "");
+  std::filesystem::create_symlink(root + "/bin/korvane", root + "/korvane-link");
+  EXPECT_EQ(BandServersOf(root + "/korvane-link").executable, root + "/bin/korvane");
+  EXPECT_EQ(BandServersOf(root + "/bin/korvane").module, "");
+  test::WriteTextFile(root + "/lib/korvane/libkorvane_band.so", "");
+  EXPECT_EQ(BandServersOf(root + "/bin/../bin/korvane").module,
+            root + "/lib/korvane/libkorvane_band.so");
+  test::WriteTextFile(root + "/bin/libkorvane_band.so", "");
+  EXPECT_EQ(BandServersOf(root + "/bin/korvane").module, root + "/bin/libkorvane_band.so");
+}
+
+// The program run with its boxes logged to a file of the test's own.
+class ProgramRegistrationTest : public ProgramTest {
+ protected:
+  ProgramRegistrationTest() {
+    if (const char* outer = std::getenv("KORVANE_UI_LOG")) outerLog_ = outer;
+    ::setenv("KORVANE_UI_LOG", boxLog.c_str(), 1);
+  }
+  ~ProgramRegistrationTest() override {
+    if (outerLog_) ::setenv("KORVANE_UI_LOG", outerLog_->c_str(), 1);
+    if (!outerLog_) ::unsetenv("KORVANE_UI_LOG");
+  }
+  std::string Boxes() const {
+    return std::filesystem::exists(boxLog) ? test::ReadTextFile(boxLog) : "";
+  }
+  // The hive's file exists and the user may not write it.
+  static void MakeReadOnly(registry::Hive hive) {
+    registry::Key key;
+    ASSERT_EQ(registry::CreateKey(hive, "Seed", key), registry::Status::Ok);
+    const std::string file = registry::RootFolder() + "/" + registry::HiveName(hive) + ".reg";
+    ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+  }
+  static std::string Text(registry::Hive hive, const std::string& path, const char* name) {
+    registry::Key key;
+    std::string text;
+    if (registry::OpenKey(hive, path, registry::Access::Read, key) == registry::Status::Ok)
+      key.QueryString(name, text);
+    return text;
+  }
+
+  const std::string boxLog = env.Root() + "/boxes.log";
+  const bar::BandServers servers = BandServersOf(KORVANE_PROGRAM);
+
+ private:
+  std::optional<std::string> outerLog_;
+};
+
+TEST_F(ProgramRegistrationTest, RegServerWritesTheBarAndUnregServerRemovesOnlyOurs) {
+  ASSERT_NE(servers.module, "");
+  const std::string classKey = std::string("CLSID\\") + bar::kBandClsid;
+  const std::string neighbour =
+      std::string(bar::kExtensionsKey) + "{0D0D0D0D-0000-0000-0000-000000000000}";
+  registry::Key key;
+  ASSERT_EQ(registry::CreateKey(registry::Hive::LocalMachine, neighbour, key),
+            registry::Status::Ok);
+
+  EXPECT_EQ(Run({"/regserver"}), 0) << output;
+  EXPECT_EQ(Text(registry::Hive::ClassesRoot, classKey + "\\LocalServer32", ""),
+            servers.executable);
+  EXPECT_EQ(Text(registry::Hive::ClassesRoot, classKey + "\\InProcServer32", ""), servers.module);
+  EXPECT_EQ(Text(registry::Hive::CurrentUser, std::string(bar::kExtensionsKey) + bar::kBandButton,
+                 "ButtonText"),
+            "IE Korvane");
+
+  EXPECT_EQ(Run({"-UNREGSERVER"}), 0) << output;
+  EXPECT_FALSE(bar::BandKeysPresent(servers));
+  EXPECT_EQ(registry::OpenKey(registry::Hive::LocalMachine, neighbour, registry::Access::Read, key),
+            registry::Status::Ok);
+  EXPECT_EQ(Boxes(), "");
+}
+
+// "Error creating system registry entry" ends REGSERVER with 1; a normal
+// start swallows it and shows its window.
+TEST_F(ProgramRegistrationTest, AClassRootThatCannotBeWrittenIsReportedUnderRegServerOnly) {
+  MakeReadOnly(registry::Hive::ClassesRoot);
+  EXPECT_EQ(Run({"-RegServer"}), 1) << output;
+  EXPECT_THAT(Boxes(), HasSubstr("Error creating system registry entry"));
+  std::filesystem::remove(boxLog);
+  EXPECT_EQ(Run({"/embedding"}, "2"), 124) << output;
+  EXPECT_EQ(Boxes(), "");
+}
+
+TEST_F(ProgramRegistrationTest, UnregServerEndsWithOneWhenOneOfOurKeysStays) {
+  EXPECT_EQ(Run({"/regserver"}), 0) << output;
+  MakeReadOnly(registry::Hive::CurrentUser);
+  EXPECT_EQ(Run({"/unregserver"}), 1) << output;
+  EXPECT_EQ(Boxes(), "");
 }
 
 }  // namespace
