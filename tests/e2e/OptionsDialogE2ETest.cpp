@@ -137,6 +137,8 @@ TEST_F(OptionsDialogE2ETest, CookiesOfThePageAreListed) {
     rows.push_back((item->text(0) + "=" + item->text(1)).toStdString());
   }
   EXPECT_THAT(rows, ElementsAre("lang=en", "theme=dark blue"));
+  // The profile outlives the test: later tests of this origin see no cookie.
+  driver_.Eval("document.cookie = 'lang=; max-age=0'; document.cookie = 'theme=; max-age=0'; 1");
 }
 
 }  // namespace
