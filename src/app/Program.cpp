@@ -11,6 +11,7 @@
 #include "app/InstallFolder.h"
 #include "app/Registration.h"
 #include "app/Startup.h"
+#include "platform/script/QtScriptControlFactory.h"
 #include "platform/ui/QtDialogs.h"
 #include "settings/SettingsFile.h"
 
@@ -39,6 +40,9 @@ int RunWithSettings(StartMode mode, const TfrmMain::SiteEditor& editSite) {
 int RunProgram(const TfrmMain::SiteEditor& editSite) {
   ui::QtDialogs dialogs;
   ui::InstallDialogs(&dialogs);
+  // The options dialog's Test button runs a site's script without a page.
+  script::QtScriptControlFactory scripts;
+  script::InstallScriptFactory(&scripts);
   const StartOptions options = ParseSwitches(SwitchesOf(QCoreApplication::arguments()));
   ReportUnknownSwitches(options, std::cerr);
   RecordOwnInstallDir(QCoreApplication::applicationDirPath().toStdString());
@@ -46,6 +50,7 @@ int RunProgram(const TfrmMain::SiteEditor& editSite) {
   settings::SettingsStartup();
   const int code = RunWithSettings(options.mode, editSite);
   settings::SettingsShutdown();
+  script::InstallScriptFactory(nullptr);
   ui::InstallDialogs(nullptr);
   return code;
 }
