@@ -5,7 +5,10 @@
 #include <utility>
 
 #include "bar/BandModule.h"
+#include "bar/TBarForm.h"
 #include "platform/com/ModuleEntry.h"
+#include "platform/script/QtScriptControlFactory.h"
+#include "platform/shell/QtClipboard.h"
 #include "platform/ui/QtDialogs.h"
 #include "settings/SettingsFile.h"
 
@@ -13,18 +16,30 @@ namespace {
 
 using namespace korvane;
 
-// A plain pointer: the module's state ends in its exit step, never in a
+// Plain pointers: the module's state ends in its exit step, never in a
 // static destructor (which would run after the application object).
 ui::QtDialogs* moduleDialogs = nullptr;
+script::QtScriptControlFactory* moduleScripts = nullptr;
+shell::QtClipboard* moduleClipboard = nullptr;
 
 void StartModule() {
   moduleDialogs = new ui::QtDialogs;
   ui::InstallDialogs(moduleDialogs);
+  moduleScripts = new script::QtScriptControlFactory;
+  script::InstallScriptFactory(moduleScripts);
+  moduleClipboard = new shell::QtClipboard;
+  shell::InstallClipboard(moduleClipboard);
+  bar::SetBarWindowFactory(bar::MakeBarForm);
   settings::SettingsStartup();
 }
 
 void ExitModule() {
   settings::SettingsShutdown();
+  bar::SetBarWindowFactory(nullptr);
+  shell::InstallClipboard(nullptr);
+  delete std::exchange(moduleClipboard, nullptr);
+  script::InstallScriptFactory(nullptr);
+  delete std::exchange(moduleScripts, nullptr);
   ui::InstallDialogs(nullptr);
   delete std::exchange(moduleDialogs, nullptr);
 }

@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QToolBar>
 #include <QWebEngineHistory>
@@ -12,6 +14,8 @@
 
 namespace korvane::browser {
 namespace {
+
+const QString kLoadErrorTitle = QStringLiteral("Cannot open the page");
 
 // The network's code for a load that was stopped or replaced.
 constexpr int kLoadAborted = -3;
@@ -25,13 +29,13 @@ QString LoadErrorPage(const QUrl& address) {
   const QString shown = Escaped(address.toDisplayString());
   return QStringLiteral(
              "<!DOCTYPE html><html lang=\"en\"><head><meta charset=\"utf-8\">"
-             "<title>Cannot open the page</title><style>"
+             "<title>%2</title><style>"
              "body{font-family:sans-serif;margin:3em;color:#222}"
              "h1{font-size:1.4em}code{background:#eee;padding:2px 4px}"
              "</style></head><body><h1>This page cannot be opened</h1>"
              "<p>The address <code>%1</code> could not be loaded. Check the address, or "
              "your connection, and try again.</p></body></html>")
-      .arg(shown);
+      .arg(shown, kLoadErrorTitle);
 }
 
 }  // namespace
@@ -60,16 +64,33 @@ BrowserWindow::BrowserWindow(QWidget* parent) : QMainWindow(parent) {
   // Our own page for an address that cannot be loaded, never for a load
   // that the user stopped or that another load replaced. (The engine's own
   // error page stays enabled: without it, a failed load reports nothing.)
+  errorTimer_.setInterval(100);
+  connect(&errorTimer_, &QTimer::timeout, this, &BrowserWindow::ShowErrorPageAgain);
   connect(view_->page(), &QWebEnginePage::loadingChanged, this,
-          [this](const QWebEngineLoadingInfo& loading) {
-            if (loading.status() == QWebEngineLoadingInfo::LoadFailedStatus &&
-                loading.errorCode() != kLoadAborted) {
-              ShowLoadError(loading.url());
-            }
-          });
+          [this](const QWebEngineLoadingInfo& loading) { LoadingChanged(loading); });
 }
 
-BrowserWindow::~BrowserWindow() = default;
+// The bands go before the window's widgets: each closes its own window.
+BrowserWindow::~BrowserWindow() {
+  hosts_.clear();
+}
+
+void BrowserWindow::ShowBar(std::size_t index, bool show) {
+  BandHost& host = *hosts_.at(index);
+  try {
+    if (show)
+      host.Show();
+    else
+      host.Close();
+  } catch (const std::exception& error) {
+    QMessageBox box(QMessageBox::Warning, windowTitle(), QString::fromStdString(error.what()),
+                    QMessageBox::Ok, this);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+  }
+  const QSignalBlocker quiet(buttons_.at(index));
+  buttons_.at(index)->setChecked(host.Shown());
+}
 
 void BrowserWindow::BuildNavigation() {
   QToolBar* navigation = addToolBar(QStringLiteral("Navigation"));
@@ -92,10 +113,14 @@ void BrowserWindow::BuildBarButtons() {
   barButtons_->setObjectName(QStringLiteral("bars"));
   barButtons_->setMovable(false);
   bars_ = FindRegisteredBars();
-  for (const RegisteredBar& bar : bars_) {
+  for (std::size_t index = 0; index < bars_.size(); ++index) {
+    const RegisteredBar& bar = bars_[index];
     QAction* button = barButtons_->addAction(QString::fromStdString(bar.buttonText));
     button->setCheckable(true);
     button->setObjectName(QString::fromStdString(bar.buttonId));
+    connect(button, &QAction::triggered, this, [this, index](bool on) { ShowBar(index, on); });
+    buttons_.push_back(button);
+    hosts_.push_back(std::make_unique<BandHost>(this, view_, bar));
   }
   barButtons_->setVisible(!bars_.empty());
 }
@@ -109,12 +134,35 @@ void BrowserWindow::OpenTyped() {
   Open(AddressFromText(address_->text()));
 }
 
+// The engine reports a failed load, then may still show its own error page
+// for it: ours goes in for the failure and again over the engine's page.
+void BrowserWindow::LoadingChanged(const QWebEngineLoadingInfo& loading) {
+  const bool failed = loading.status() == QWebEngineLoadingInfo::LoadFailedStatus &&
+                      loading.errorCode() != kLoadAborted;
+  const bool enginesErrorPage =
+      loading.status() == QWebEngineLoadingInfo::LoadSucceededStatus && loading.isErrorPage();
+  if (failed) failedAddress_ = loading.url();
+  if (failed || (enginesErrorPage && failedAddress_.isValid())) ShowLoadError(failedAddress_);
+  if (loading.status() == QWebEngineLoadingInfo::LoadStartedStatus &&
+      loading.url().scheme() != QLatin1String("data") && !loading.isErrorPage()) {
+    failedAddress_.clear();
+  }
+}
+
+// The engine may still commit its own error page after ours went in, and
+// then nothing tells: ours goes in again until it is the one shown.
 void BrowserWindow::ShowLoadError(const QUrl& address) {
-  // After the engine has shown its own error page, which would replace ours.
-  QTimer::singleShot(0, this, [this, address] {
-    view_->page()->setHtml(LoadErrorPage(address));
-    address_->setText(address.toDisplayString());
-  });
+  address_->setText(address.toDisplayString());
+  errorTries_ = 0;
+  errorTimer_.start();
+}
+
+void BrowserWindow::ShowErrorPageAgain() {
+  if (!failedAddress_.isValid() || view_->title() == kLoadErrorTitle || ++errorTries_ > 20) {
+    errorTimer_.stop();
+    return;
+  }
+  view_->page()->setHtml(LoadErrorPage(failedAddress_));
 }
 
 }  // namespace korvane::browser

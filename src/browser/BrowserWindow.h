@@ -1,12 +1,17 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QTimer>
 #include <QUrl>
+#include <memory>
 #include <vector>
 
+#include "browser/BandHost.h"
 #include "browser/BarRegistry.h"
 
+class QAction;
 class QLineEdit;
+class QWebEngineLoadingInfo;
 class QToolBar;
 class QWebEngineView;
 
@@ -26,17 +31,29 @@ class BrowserWindow : public QMainWindow {
   // The toolbar that the bar buttons sit on.
   QToolBar* BarButtons() const { return barButtons_; }
   const std::vector<RegisteredBar>& Bars() const { return bars_; }
+  // The bars' hosts, in the order of their buttons.
+  const std::vector<std::unique_ptr<BandHost>>& BandHosts() const { return hosts_; }
+  // Shows or closes bar `index`, as its button does; a bar that cannot be
+  // shown says why in a box and its button goes up again.
+  void ShowBar(std::size_t index, bool show);
 
  private:
   void BuildNavigation();
   void BuildBarButtons();
+  void LoadingChanged(const QWebEngineLoadingInfo& loading);
   void ShowLoadError(const QUrl& address);
+  void ShowErrorPageAgain();
   void OpenTyped();
 
   QWebEngineView* view_ = nullptr;
   QLineEdit* address_ = nullptr;
   QToolBar* barButtons_ = nullptr;
   std::vector<RegisteredBar> bars_;
+  std::vector<std::unique_ptr<BandHost>> hosts_;
+  std::vector<QAction*> buttons_;
+  QUrl failedAddress_;  // the address whose load failed last, until another starts
+  QTimer errorTimer_;
+  int errorTries_ = 0;
 };
 
 // What the address field makes of typed text: a full address as it stands,

@@ -13,8 +13,9 @@ constexpr const char* kHelp =
     "A small web browser that shows the bars registered for it (IE Korvane's among them):\n"
     "press a bar's button on the toolbar to show or hide it.\n"
     "\n"
-    "  ADDRESS    the page to open first: a web address or a file's path\n"
-    "  --help     show this text, then end\n"
+    "  ADDRESS     the page to open first: a web address or a file's path\n"
+    "  --show-bars show every registered bar at once\n"
+    "  --help      show this text, then end\n"
     "\n"
     "Qt's own switches (-platform, -style, ...) work as in every Qt program.\n";
 
@@ -29,10 +30,21 @@ int main(int argc, char* argv[]) {
   }
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("korvane-browser"));
-  korvane::browser::BrowserWindow window;
-  const QStringList arguments = QApplication::arguments().mid(1);
-  window.Open(arguments.isEmpty() ? QUrl(QStringLiteral("about:blank"))
-                                  : korvane::browser::AddressFromText(arguments.first()));
-  window.show();
-  return QApplication::exec();
+  QStringList arguments = QApplication::arguments().mid(1);
+  const bool showBars = arguments.removeAll(QStringLiteral("--show-bars")) > 0;
+  int code = 0;
+  {
+    korvane::browser::BrowserWindow window;
+    window.Open(arguments.isEmpty() ? QUrl(QStringLiteral("about:blank"))
+                                    : korvane::browser::AddressFromText(arguments.first()));
+    window.show();
+    if (showBars) {
+      for (std::size_t index = 0; index < window.Bars().size(); ++index)
+        window.ShowBar(index, true);
+    }
+    code = QApplication::exec();
+  }
+  // The bars' modules end their work while the application still exists.
+  korvane::browser::UnloadBandModules();
+  return code;
 }

@@ -50,7 +50,8 @@ TEST(BrowserWindow, OpensWhatIsTypedAndShowsItsOwnPageForAnAddressThatFails) {
   window.Open(Fixture("no-such-page.html"));
   ASSERT_TRUE(WaitFor([&] { return window.View()->title() == "Cannot open the page"; }))
       << window.View()->title().toStdString();
-  EXPECT_TRUE(PageText(window.View()->page()).contains("no-such-page.html"));
+  EXPECT_TRUE(
+      WaitFor([&] { return PageText(window.View()->page()).contains("no-such-page.html"); }));
   EXPECT_TRUE(window.AddressField()->text().endsWith("no-such-page.html"));
   EXPECT_TRUE(window.BarButtons()->isHidden());  // nothing registered
 }
