@@ -1,11 +1,22 @@
 #!/usr/bin/env bash
-# Sets everything up, builds, and starts IE Korvane's saved-URL editor.
+# Sets everything up, builds, registers the bar and opens the browser window
+# with IE Korvane's bar on a sample sign-in page.
+#   scripts/run.sh             the browser with the bar
+#   scripts/run.sh --editor    the saved-URL editor instead (other arguments go to it)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
 "$root/scripts/build.sh" release >/dev/null
 program="$root/build/src/app/korvane"
+browser="$root/build/src/browser/korvane-browser"
 # In place of an installer: this checkout, which holds HTML/, becomes the
 # installation folder unless one is recorded already.
 "$program" --record-install-dir "$root" >/dev/null
-exec "$program" "$@"
+if [[ "${1:-}" == "--editor" ]]; then
+  shift
+  exec "$program" "$@"
+fi
+# Registers the bar (the program does so at every start; this start only
+# registers and ends).
+"$program" /regserver
+exec "$browser" --show-bars "$root/HTML/sample-login.html" "$@"
