@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The logic layers stay plain C++: no Qt header, no file-system access of their
 # own (everything outside goes through src/platform/), and only the settings
-# store adds or removes elements of the settings document.
+# store adds or removes elements of the settings document. The browser leaves
+# the settings store and its company to the band's module.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -30,6 +31,13 @@ pugi_mutations+='|\bremove_(child|children|attribute|attributes)\b|\bset_(name|v
 pugi_mutations+='|\bload_(buffer|buffer_inplace|buffer_inplace_own|string|file)\b|SettingsDoc->reset\b'
 if found=$(grep -rnE "$pugi_mutations" src --include='*.cpp' --include='*.h' | grep -v '^src/settings/'); then
   report "settings document changed outside src/settings" "$found"
+fi
+
+# The browser hosts bands and nothing more: the settings store, the form
+# engine, the page layer and the dialogs come with each band's module, so
+# that a process holds one of each.
+if found=$(grep -rnE '#\s*include\s*"(settings|formfill|options_dialog|bar|platform/(html|ui|script))/' src/browser); then
+  report "the browser uses what only the band's module may carry" "$found"
 fi
 
 if ((status == 0)); then echo "layer check: passed"; fi
