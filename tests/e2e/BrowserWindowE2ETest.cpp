@@ -10,6 +10,9 @@
 #include <functional>
 
 #include "browser/BrowserWindow.h"
+#include "browser/HostObjects.h"
+#include "platform/com/ClassFactory.h"
+#include "platform/com/ComPtr.h"
 #include "platform/registry/Registry.h"
 #include "support/TempEnvironment.h"
 
@@ -61,6 +64,39 @@ TEST(BrowserWindow, TypedTextBecomesAnAddress) {
   EXPECT_EQ(AddressFromText("a.example"), QUrl("http://a.example"));
   EXPECT_EQ(AddressFromText(QStringLiteral(KORVANE_FIXTURES_DIR "/login.html")),
             Fixture("login.html"));
+}
+
+}  // namespace
+}  // namespace korvane::browser
+
+namespace korvane::browser {
+namespace {
+
+// What the band gets of the window: the view's page and address while the
+// view lives, E_FAIL once it is gone, and no interface it does not have.
+TEST(HostObjects, TheBrowserObjectFailsCleanlyOnceItsViewIsGone) {
+  auto* view = new QWebEngineView;
+  const auto site = com::ComPtr<BandSite>::Adopt(BandSite::Create(view));
+  void* out = reinterpret_cast<void*>(1);
+  EXPECT_EQ(site->QueryService(com::IID_IClassFactory, com::IID_IWebBrowser2, &out),
+            com::E_NOINTERFACE);
+  EXPECT_EQ(out, nullptr);
+  ASSERT_EQ(site->QueryService(com::SID_SWebBrowserApp, com::IID_IWebBrowser2, &out), com::S_OK);
+  const auto browser = com::ComPtr<com::IWebBrowser2>::Adopt(static_cast<com::IWebBrowser2*>(out));
+  QWebEnginePage* page = nullptr;
+  EXPECT_EQ(browser->get_Page(&page), com::S_OK);
+  EXPECT_EQ(page, view->page());
+  EXPECT_EQ(browser->Navigate("relative/page.html"), com::E_INVALIDARG);
+  EXPECT_EQ(browser->get_Page(nullptr), com::E_POINTER);
+
+  delete view;
+  std::string address = "kept";
+  EXPECT_EQ(browser->get_LocationURL(&address), com::E_FAIL);
+  EXPECT_EQ(browser->get_Page(&page), com::E_FAIL);
+  EXPECT_EQ(page, nullptr);
+  EXPECT_EQ(browser->Stop(), com::E_FAIL);
+  EXPECT_EQ(browser->Navigate("https://a.example/"), com::E_FAIL);
+  EXPECT_EQ(site->QueryService(com::SID_SWebBrowserApp, com::IID_IWebBrowser2, &out), com::E_FAIL);
 }
 
 }  // namespace
