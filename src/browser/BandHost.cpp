@@ -6,6 +6,7 @@
 #include <QLayout>
 #include <QMainWindow>
 #include <QToolBar>
+#include <QVBoxLayout>
 #include <QWebEngineView>
 #include <map>
 #include <stdexcept>
@@ -136,7 +137,15 @@ void BandHost::Dock(com::IDeskBand& band) {
   widget->setFixedHeight(static_cast<int>(info.ptMinSize.y));
   widget->setMinimumWidth(static_cast<int>(std::max<std::int32_t>(0, info.ptMinSize.x)));
   widget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  dock_->addWidget(widget);
+  // The toolbar's action owns the widget it is given and deletes it with the
+  // toolbar: it gets a holder of ours, so that the band's window stays the
+  // band's (a window closed during its command outlives the toolbar).
+  auto* holder = new QWidget(dock_);
+  auto* layout = new QVBoxLayout(holder);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(widget);
+  holder->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  dock_->addWidget(holder);
   bandWindow_ = widget;
 }
 
