@@ -18,12 +18,21 @@ using namespace korvane;
 
 // Plain pointers: the module's state ends in its exit step, never in a
 // static destructor (which would run after the application object).
-ui::QtDialogs* moduleDialogs = nullptr;
+ui::Dialogs* moduleDialogs = nullptr;
 script::QtScriptControlFactory* moduleScripts = nullptr;
 shell::QtClipboard* moduleClipboard = nullptr;
 
+// The boxes start with the module, as its store does: scripted ones when the
+// environment asks for them, read afresh at every start (a module started
+// again after its exit step does not answer from the last start's script).
+ui::Dialogs* MakeDialogs() {
+  if (ui::ScriptedByEnvironment())
+    return new ui::ScriptedDialogs(ui::ScriptedDialogs::FromEnvironment());
+  return new ui::QtDialogs;
+}
+
 void StartModule() {
-  moduleDialogs = new ui::QtDialogs;
+  moduleDialogs = MakeDialogs();
   ui::InstallDialogs(moduleDialogs);
   moduleScripts = new script::QtScriptControlFactory;
   script::InstallScriptFactory(moduleScripts);
