@@ -5,16 +5,24 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+#include <cstdlib>
 #include <functional>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "FixtureServer.h"
 #include "bar/BandRegistration.h"
+#include "browser/BandHost.h"
 #include "browser/BrowserWindow.h"
 #include "platform/registry/Registry.h"
 #include "settings/SettingsFile.h"
@@ -23,14 +31,25 @@
 namespace korvane::browser {
 namespace {
 
+using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::Not;
 
+// Turns the event loop as a running program does, deferred deletions
+// included (a bar window closed during a command goes that way).
 bool WaitFor(const std::function<bool()>& condition, int milliseconds = 15000) {
   QElapsedTimer timer;
   timer.start();
-  while (!condition() && timer.elapsed() < milliseconds)
+  while (!condition() && timer.elapsed() < milliseconds) {
     QApplication::processEvents(QEventLoop::AllEvents, 20);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
   return condition();
+}
+
+void Settle(int milliseconds) {
+  WaitFor([] { return false; }, milliseconds);
 }
 
 QVariant Eval(QWebEnginePage* page, const QString& script) {
@@ -44,6 +63,54 @@ QVariant Eval(QWebEnginePage* page, const QString& script) {
   return answer;
 }
 
+// An environment variable for the fixture's lifetime.
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    ::setenv(name, value.c_str(), 1);
+  }
+  ~ScopedVariable() {
+    if (old_)
+      ::setenv(name_, old_->c_str(), 1);
+    else
+      ::unsetenv(name_);
+  }
+  ScopedVariable(const ScopedVariable&) = delete;
+  ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+// Plays the user of the modal dialogs a command opens: `act` gets each one
+// found, from a timer, as a person's click comes from the window system.
+class OnModalDialog {
+ public:
+  explicit OnModalDialog(std::function<void(QDialog&)> act) {
+    QObject::connect(&timer_, &QTimer::timeout, [act = std::move(act)] {
+      if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) act(*dialog);
+    });
+    timer_.start(50);
+  }
+
+ private:
+  QTimer timer_;
+};
+
+const std::string kNothingToDelete = "message IE Korvane: No information stored. Nothing to delete";
+
+std::string SettingsText(const std::vector<QUrl>& sites) {
+  std::string text = "<korvane><sites>";
+  for (const QUrl& site : sites) {
+    const std::string url = site.toString(QUrl::FullyEncoded).toStdString();
+    text += "<site url=\"" + url + "\" host=\"" + url +
+            "\"><inbox id=\"user\" name=\"user\" value=\"alice\" type=\"TEXT\"/></site>";
+  }
+  return text + "</sites><options/></korvane>";
+}
+
 class BarInBrowserTest : public test::SettingsFixture {
  protected:
   void SetUp() override {
@@ -52,18 +119,63 @@ class BarInBrowserTest : public test::SettingsFixture {
     login = FixtureServer::Instance().Url("login.html");
   }
 
-  // Opens the login page with the bar shown and its page loaded.
-  void OpenWithBar() {
+  // The module's store and dialogs end with its exit step, as when the
+  // browser quits; the next test's module starts in that test's folders.
+  void TearDown() override {
+    window.reset();
+    UnloadBandModules();
+  }
+
+  // The answers the module's Yes/No boxes get, in order; before the bar is
+  // first shown, when the module reads them.
+  void Answer(const std::string& answers) { answers_.emplace("KORVANE_UI_ANSWERS", answers); }
+
+  // Opens `page` with the bar shown and its page loaded.
+  void OpenWithBar(const QUrl& page) {
     window = std::make_unique<BrowserWindow>();
     window->show();
-    window->Open(login);
-    ASSERT_TRUE(WaitFor([&] { return window->View()->title() == "Sign in"; }));
+    OpenPage(page);
     ASSERT_EQ(window->Bars().size(), 1u);
+    ShowBar();
+  }
+  void OpenWithBar() { OpenWithBar(login); }
+
+  void ShowBar() {
     window->ShowBar(0, true);
     ASSERT_TRUE(window->BandHosts()[0]->Shown());
     barView = qobject_cast<QWebEngineView*>(window->BandHosts()[0]->BandWindow());
     ASSERT_NE(barView, nullptr);
     ASSERT_TRUE(WaitFor([&] { return barView->title() == "IE Korvane"; }));
+  }
+
+  void OpenPage(const QUrl& page) {
+    bool loaded = false;
+    const QMetaObject::Connection done = QObject::connect(
+        window->View(), &QWebEngineView::loadFinished, [&](bool ok) { loaded = ok; });
+    window->Open(page);
+    const bool finished = WaitFor([&] { return loaded; });
+    QObject::disconnect(done);
+    ASSERT_TRUE(finished) << page.toString().toStdString();
+  }
+
+  // The boxes the module showed, "kind caption: text" with " -> answer" for
+  // those that ask.
+  std::vector<std::string> ModuleBoxes() const {
+    std::vector<std::string> boxes;
+    std::istringstream lines(test::ReadTextFile(boxLog_));
+    for (std::string line; std::getline(lines, line);) {
+      std::vector<std::string> fields;
+      std::istringstream parts(line);
+      for (std::string field; std::getline(parts, field, '\t');) fields.push_back(field);
+      fields.resize(4);
+      std::string box = fields[0] + " " + fields[1] + ": " + fields[2];
+      if (fields[0] != "message") box += " -> " + fields[3];
+      boxes.push_back(box);
+    }
+    return boxes;
+  }
+  bool WaitForBoxes(std::size_t count) {
+    return WaitFor([&] { return ModuleBoxes().size() >= count; });
   }
 
   // Presses a button of the bar page; the page's script is not waited on.
@@ -82,6 +194,13 @@ class BarInBrowserTest : public test::SettingsFixture {
   QUrl login;
   std::unique_ptr<BrowserWindow> window;
   QWebEngineView* barView = nullptr;
+
+ private:
+  // Every box the module shows is logged here (the module reads the
+  // variable when it starts).
+  const std::string boxLog_ = env.Root() + "/boxes.log";
+  ScopedVariable logVariable_{"KORVANE_UI_LOG", boxLog_};
+  std::optional<ScopedVariable> answers_;
 };
 
 TEST_F(BarInBrowserTest, TheBarDocksAtItsFixedHeightAndShowsNoMenu) {
@@ -130,6 +249,183 @@ TEST_F(BarInBrowserTest, SaveThenLoadFillsThePage) {
   Press("Load");
   ASSERT_TRUE(WaitFor([&] { return Value("user") == "alice"; }));
   EXPECT_EQ(Value("pass"), "s3cret");
+}
+
+// No keeps the record and the file as they were; Yes removes the record and
+// only it; then the page has nothing saved.
+TEST_F(BarInBrowserTest, DeleteRemovesTheRecordOnlyAfterYes) {
+  const QUrl neighbour = FixtureServer::Instance().Url("register.html");
+  WriteSettings(SettingsText({login, neighbour}));
+  Answer("No,Yes");
+  OpenWithBar();
+  const std::string saved = ReadSettings();
+  const std::string address = login.toString(QUrl::FullyEncoded).toStdString();
+
+  Press("Delete");
+  ASSERT_TRUE(WaitForBoxes(1));
+  EXPECT_EQ(ReadSettings(), saved);
+  Press("Delete");
+  ASSERT_TRUE(WaitForBoxes(2));
+  EXPECT_THAT(ReadSettings(), Not(HasSubstr("\"" + address + "\"")));
+  EXPECT_THAT(ReadSettings(), HasSubstr(neighbour.toString(QUrl::FullyEncoded).toStdString()));
+  Press("Delete");
+  ASSERT_TRUE(WaitForBoxes(3));
+
+  const std::string question =
+      "yesno Delete confirmation: Do you wish to delete saved information about this site?";
+  EXPECT_THAT(ModuleBoxes(),
+              ElementsAre(question + " -> No", question + " -> Yes", kNothingToDelete));
+}
+
+// The cookies window is the options dialog in its information mode: shown
+// modally, closed by the user, destroyed before the next command runs.
+TEST_F(BarInBrowserTest, CookiesShowTheInformationWindow) {
+  OpenWithBar();
+  QString caption;
+  bool okShown = true;
+  QPointer<QDialog> shown;
+  OnModalDialog user([&](QDialog& dialog) {
+    caption = dialog.windowTitle();
+    okShown = dialog.findChild<QPushButton*>("btnOk")->isVisible();
+    shown = &dialog;
+    dialog.findChild<QPushButton*>("btnCancel")->click();
+  });
+  Press("Cookies");
+  ASSERT_TRUE(WaitFor([&] { return !caption.isEmpty(); }));
+  EXPECT_EQ(caption, "IE Korvane Info");
+  EXPECT_FALSE(okShown);
+  Press("Delete");
+  ASSERT_TRUE(WaitForBoxes(1));
+  EXPECT_EQ(shown, nullptr);
+  EXPECT_THAT(ModuleBoxes(), ElementsAre(kNothingToDelete));
+}
+
+// Each button acts on the page the browser window shows.
+TEST_F(BarInBrowserTest, ButtonsActOnTheHostPage) {
+  const QUrl help = QUrl::fromLocalFile(KORVANE_SOURCE_DIR "/HTML/helpeng.html");
+  QWebEnginePage* host = nullptr;
+  const struct {
+    const char* page;
+    const char* button;
+    std::function<bool()> done;
+  } cases[] = {
+      // Both empty password inputs get the one new password, as typed
+      // input; the text inputs keep what they had.
+      {"register.html", "Password",
+       [&] {
+         return Eval(host,
+                     "(v => v('pw1') != '' && v('pw1') == v('pw2') && v('email') == '' &&"
+                     "  v('country') == 'Norway' && heard.includes('change:pw2'))"
+                     "((id) => document.getElementById(id).value)")
+             .toBool();
+       }},
+      {"login.html", "Help",
+       [&] {
+         return window->View()->url() == help && window->View()->title() == "IE Korvane help";
+       }},
+  };
+  OpenWithBar();
+  host = window->View()->page();
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.button);
+    OpenPage(FixtureServer::Instance().Url(test.page));
+    Press(test.button);
+    EXPECT_TRUE(WaitFor(test.done));
+  }
+  EXPECT_THAT(ModuleBoxes(), IsEmpty());
+}
+
+// The message names the page by its full address in the form the page
+// itself gives (blanks and letters beyond ASCII encoded).
+TEST_F(BarInBrowserTest, LoadWithoutARecordSaysOnlyDefaultsWereLoaded) {
+  QUrl page = login;
+  page.setQuery(QStringLiteral("from=jürgen k"));
+  OpenWithBar(page);
+  const std::string href = Eval(window->View()->page(), "location.href").toString().toStdString();
+  ASSERT_THAT(href, HasSubstr("?from=j%C3%BCrgen%20k"));
+  Press("Load");
+  ASSERT_TRUE(WaitForBoxes(1));
+  EXPECT_THAT(ModuleBoxes(), ElementsAre("message IE Korvane: No information stored for " + href +
+                                         ". Only default values loaded"));
+}
+
+// Reading a command's member runs it once, called or not; reads that only
+// look at the object run nothing. Each case ends with Delete, whose message
+// (nothing is saved) marks where its commands end.
+TEST_F(BarInBrowserTest, AMemberReadRunsItsCommandOnce) {
+  const struct {
+    const char* script;
+    int loads;
+  } cases[] = {
+      {"void external.LOADURL", 1},
+      {"external.loadUrl()", 1},
+      {"typeof external.LoadURL", 1},
+      {"external.LOADURL; external.LOADURL()", 2},
+      {"'LOADURL' in external; Object.keys(external); JSON.stringify(external)", 0},
+      {"external.LOADURLX; external.toJSON; external.then", 0},
+  };
+  OpenWithBar();
+  const std::string loaded = "message IE Korvane: No information stored for " +
+                             login.toString(QUrl::FullyEncoded).toStdString() +
+                             ". Only default values loaded";
+  std::vector<std::string> expected;
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.script);
+    expected.insert(expected.end(), test.loads, loaded);
+    expected.push_back(kNothingToDelete);
+    barView->page()->runJavaScript(QString::fromLatin1(test.script) +
+                                   QStringLiteral("; external.DELETEURL();"));
+    ASSERT_TRUE(WaitForBoxes(expected.size()));
+    EXPECT_EQ(ModuleBoxes(), expected);
+  }
+}
+
+// A page navigated into the bar's view finds the external object but runs
+// nothing through it; the bar page, once back, runs its commands again.
+TEST_F(BarInBrowserTest, AForeignPageInTheBarRunsNothing) {
+  OpenWithBar();
+  const QUrl barPage = barView->url();
+  barView->load(FixtureServer::Instance().Url("external.html", true));
+  ASSERT_TRUE(WaitFor([&] { return barView->title() == "Bar"; }));
+  barView->page()->runJavaScript("external.LOADURL(); void external.DELETEURL;");
+  // Time for the page's reads to reach the view, as they would from the bar
+  // page.
+  Settle(1000);
+  EXPECT_THAT(ModuleBoxes(), IsEmpty());
+
+  barView->load(barPage);
+  ASSERT_TRUE(WaitFor([&] { return barView->title() == "IE Korvane"; }));
+  Press("Delete");
+  ASSERT_TRUE(WaitForBoxes(1));
+  Settle(300);
+  EXPECT_THAT(ModuleBoxes(), ElementsAre(kNothingToDelete));
+}
+
+// Closing the bar while a command's dialog is open hides the bar at once;
+// its window goes when the dialog is closed, and the bar opens again.
+TEST_F(BarInBrowserTest, ClosingTheBarDuringACommandWaitsForTheCommand) {
+  OpenWithBar();
+  QPointer<QWebEngineView> closedBar = barView;
+  bool hiddenUnderTheDialog = false;
+  QPointer<QDialog> shown;
+  OnModalDialog user([&](QDialog& dialog) {
+    if (shown == nullptr) {
+      shown = &dialog;
+      window->ShowBar(0, false);
+      hiddenUnderTheDialog =
+          !window->BandHosts()[0]->Shown() && closedBar != nullptr && !closedBar->isVisible();
+      return;
+    }
+    dialog.findChild<QPushButton*>("btnCancel")->click();
+  });
+  Press("Cookies");
+  // The dialog runs inside the command: the wait ends once both are gone.
+  ASSERT_TRUE(WaitFor([&] { return hiddenUnderTheDialog && shown == nullptr && !closedBar; }));
+
+  ShowBar();
+  Press("Delete");
+  ASSERT_TRUE(WaitForBoxes(1));
+  EXPECT_THAT(ModuleBoxes(), ElementsAre(kNothingToDelete));
 }
 
 }  // namespace
