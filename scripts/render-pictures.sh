@@ -2,13 +2,15 @@
 # Renders the README's pictures of the windows into docs/images/, offscreen,
 # from sample settings in a scratch folder: the user's own settings and
 # registry are never read or written.
-#   scripts/render-pictures.sh [NAME...]   (e.g. list-window options-inputs; all by default)
+#   scripts/render-pictures.sh [NAME...]   (e.g. browser-with-bar list-window; all by default)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=${KORVANE_JOBS:-$(nproc)}
 
 "$root/scripts/setup.sh" >/dev/null
-# The release build of scripts/build.sh, with only the picture program built.
+# The release build of scripts/build.sh, with only the picture program built
+# and what it shows: the browser's bar comes from its module, registered by
+# the program.
 cmake -S "$root" -B "$root/build" -G Ninja -DKORVANE_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$root/build" -j "$jobs" --target korvane_pictures
 

@@ -1,9 +1,11 @@
 // Renders the pictures of the windows that the README shows, offscreen, from
-// sample settings and a sample login page:
+// sample settings and a sample login page, and the browser with the bar on
+// the bundled sign-in page:
 //   korvane_pictures OUTPUT_FOLDER [NAME...]
 // Without names every picture is made. It needs XDG_CONFIG_HOME and
 // KORVANE_REGISTRY_ROOT pointing at a scratch folder without settings
-// (scripts/render-pictures.sh makes one), so a user's own are never touched.
+// (scripts/render-pictures.sh makes one), so a user's own are never touched:
+// the bar is registered there too.
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
@@ -12,6 +14,7 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QHeaderView>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QSize>
 #include <QStyleFactory>
@@ -20,6 +23,7 @@
 #include <QTreeWidget>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineView>
 #include <algorithm>
 #include <cstdint>
 #include <iostream>
@@ -29,10 +33,14 @@
 #include <vector>
 
 #include "SamplePages.h"
+#include "app/BandServer.h"
 #include "app/SiteListModel.h"
 #include "app/TfrmMain.h"
+#include "bar/BandRegistration.h"
+#include "browser/BrowserWindow.h"
 #include "options_dialog/TfrmOptions.h"
 #include "platform/html/WebEnginePage.h"
+#include "platform/registry/Registry.h"
 #include "platform/shell/Shell.h"
 #include "platform/ui/Dialogs.h"
 #include "settings/SettingsFile.h"
@@ -61,6 +69,8 @@ constexpr DialogPicture kDialogPictures[] = {
 };
 constexpr QSize kDialogSize(620, 470);
 constexpr const char* kListPicture = "list-window";
+constexpr const char* kBrowserPicture = "browser-with-bar";
+constexpr QSize kBrowserSize(900, 560);
 
 void SetDefault(const char* name, const char* value) {
   if (qEnvironmentVariableIsEmpty(name)) qputenv(name, value);
@@ -92,9 +102,9 @@ void WriteSampleSettings() {
     throw std::runtime_error("cannot write " + path.toStdString());
 }
 
-// Shows the login page at its address; the page runs its script (cookies,
-// the user name typed) before the load finishes.
-void LoadLoginPage(QWebEnginePage& page) {
+// Runs `load` and waits until the page it starts has finished loading.
+template <typename Load>
+void LoadAndWait(QWebEnginePage& page, const std::string& what, Load load) {
   bool finished = false;
   bool ok = false;
   QEventLoop loop;
@@ -104,9 +114,27 @@ void LoadLoginPage(QWebEnginePage& page) {
     loop.quit();
   });
   QTimer::singleShot(20000, &loop, &QEventLoop::quit);
-  page.setHtml(LoginPageHtml(), QUrl(QString::fromUtf8(kLoginAddress)));
+  load();
   if (!finished) loop.exec();
-  if (!ok) throw std::runtime_error("the login page did not load");
+  if (!ok) throw std::runtime_error(what + " did not load");
+}
+
+// Shows the login page at its address; the page runs its script (cookies,
+// the user name typed) before the load finishes.
+void LoadLoginPage(QWebEnginePage& page) {
+  LoadAndWait(page, "the login page",
+              [&] { page.setHtml(LoginPageHtml(), QUrl(QString::fromUtf8(kLoginAddress))); });
+}
+
+// The bar in the scratch registry as `korvane /regserver` registers it, with
+// this checkout as the installation folder that holds the bar's pages.
+void RegisterBar() {
+  registry::Key key;
+  if (registry::CreateKey(registry::Hive::LocalMachine, settings::kInstallKey, key) !=
+          registry::Status::Ok ||
+      key.SetString(settings::kInstallValue, KORVANE_SOURCE_DIR) != registry::Status::Ok)
+    throw std::runtime_error("cannot record the installation folder");
+  bar::UpdateBandRegistration(true, app::BandServersOf(KORVANE_PROGRAM));
 }
 
 class Renderer {
@@ -136,14 +164,63 @@ class Renderer {
     Save(window, kListPicture);
   }
 
+  // The browser window on the bundled sign-in page with the bar shown, as
+  // scripts/run.sh opens it.
+  void RenderBrowser() {
+    if (!Wanted(kBrowserPicture)) return;
+    RegisterBar();
+    {
+      browser::BrowserWindow window;
+      window.resize(kBrowserSize);
+      window.show();
+      LoadAndWait(*window.View()->page(), "the sign-in page", [&] {
+        window.Open(
+            QUrl::fromLocalFile(QStringLiteral(KORVANE_SOURCE_DIR "/HTML/sample-login.html")));
+      });
+      ShowBar(window);
+      window.View()->setFocus();  // as after a click into the page
+      Save(window, kBrowserPicture);
+    }
+    // The module's settings store ends before the application does.
+    browser::UnloadBandModules();
+  }
+
   bool NeedsPage() const {
     return std::any_of(std::begin(kDialogPictures), std::end(kDialogPictures),
                        [this](const DialogPicture& picture) { return Wanted(picture.name); });
   }
 
  private:
+  // Shows the bar as its button does, so that the button shows it pressed.
+  // The box that the button shows for a bar that cannot be shown would wait
+  // for a person: it is closed, and its text ends the program.
+  static void ShowBar(browser::BrowserWindow& window) {
+    if (window.BandHosts().size() != 1) throw std::runtime_error("the browser finds no bar");
+    std::string refusal;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&refusal] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        refusal = box->text().toStdString();
+        box->done(0);
+      }
+    });
+    closer.start(100);
+    window.ShowBar(0, true);
+    closer.stop();
+    browser::BandHost& host = *window.BandHosts().front();
+    auto* view = qobject_cast<QWebEngineView*>(host.BandWindow());
+    if (!host.Shown() || view == nullptr)
+      throw std::runtime_error("the bar was not shown: " + refusal);
+    // The bar page began to load while the bar was made, and no event loop
+    // has run since: its end is still to come.
+    LoadAndWait(*view->page(), "the bar page", [] {});
+    if (view->url() !=
+        QUrl::fromLocalFile(QStringLiteral(KORVANE_SOURCE_DIR "/HTML/dororeraz.html")))
+      throw std::runtime_error("the bar shows no bar page");
+  }
+
   static bool Known(const std::string& name) {
-    return name == kListPicture ||
+    return name == kListPicture || name == kBrowserPicture ||
            std::any_of(std::begin(kDialogPictures), std::end(kDialogPictures),
                        [&](const DialogPicture& picture) { return name == picture.name; });
   }
@@ -210,6 +287,7 @@ int Render(const QString& folder, std::vector<std::string> wanted) {
     renderer.RenderDialogs(html::WebEngineBrowser(&page).CurrentDocument());
   }
   renderer.RenderList();
+  renderer.RenderBrowser();
   settings::SettingsShutdown();
   return 0;
 }
