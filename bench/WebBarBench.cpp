@@ -10,7 +10,6 @@
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 
-#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QJsonArray>
@@ -212,32 +211,35 @@ BENCHMARK(BM_ShowBar)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2
 
 // Waits for the end of LOADURL, which runs in the module: its command
 // queue is out of this process's sight. What this process does see is the
-// page layer the command makes on the page: it keeps a script in the page's
-// collection from the command's start to its end, when the command lets its
-// host go, after its last write has reached the page.
+// page: the last input's value comes with the command's last write, and the
+// page (kWatchLastInput) retitles itself when it does. The title reaches
+// this process as a signal, with no call into the page.
 //
 // The wait is a plain event loop, as the browser's own is: the command
-// starts from it and runs to its end inside one turn of it. Each time an
-// event loop is about to sleep (the command's own waits on the page
-// included) the collection is looked at, which costs the command nothing.
-// A wait that calls into the page instead slows the command several times
-// over (measured: 56 ms instead of 10): the command would run inside that
-// call's wait.
-bool WaitForLoadUrl(QWebEnginePage& page, int idleScripts) {
-  bool sawCommand = false;
-  const QMetaObject::Connection spy =
-      QObject::connect(QAbstractEventDispatcher::instance(),
-                       &QAbstractEventDispatcher::aboutToBlock, [&page, &sawCommand, idleScripts] {
-                         if (page.scripts().count() > idleScripts) sawCommand = true;
-                       });
+// starts from it and runs to its end inside one turn of it. A wait that
+// calls into the page instead slows the command several times over
+// (measured: 56 ms instead of 10): the command would run inside that call's
+// wait.
+bool WaitForLoadUrl(QWebEnginePage& page) {
+  bool filled = false;
+  const QMetaObject::Connection watch =
+      QObject::connect(&page, &QWebEnginePage::titleChanged, [&filled](const QString& title) {
+        if (title.startsWith(QLatin1String("filled"))) filled = true;
+      });
   QTimer wake;  // only so that the deadline is seen on an idle loop
   wake.start(100);
   const auto deadline = Clock::now() + std::chrono::milliseconds(kWaitMs);
-  while (!(sawCommand && page.scripts().count() == idleScripts) && Clock::now() < deadline)
+  while (!filled && Clock::now() < deadline)
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-  QObject::disconnect(spy);
-  return sawCommand && page.scripts().count() == idleScripts;
+  QObject::disconnect(watch);
+  return filled;
 }
+
+// Retitles the page each time the last input gets a value with the events
+// of typing, as the fill writes it.
+const QString kWatchLastInput = QStringLiteral(
+    "(() => { let fills = 0; document.getElementById('f299').addEventListener('input',"
+    " () => { document.title = 'filled ' + (++fills); }); return 1; })()");
 
 // Clears the page, then times `fill`; throws when its writes did not reach
 // the page.
@@ -258,11 +260,10 @@ double TimedFill(QWebEnginePage& page, const QVariant& lastValue, Fill fill) {
 // has 300 inputs and a site record with every one of them saved.
 //
 // What LOADURL adds to the fill: the call through the page's external
-// object to the bar, the command's turn in the queue, and a page layer made
-// afresh for each command (the library set up in the page again), as every
-// command of the bar makes it. The FillPage of "ratio" keeps its page layer
-// between fills, as one command does within itself; "fresh_fill_ms" is
-// FillPage with a page layer made for it, as a command has it.
+// object to the bar and the command's turn in the queue. The bar keeps its
+// page layer from command to command, as the FillPage of "ratio" does;
+// "fresh_fill_ms" is FillPage with a page layer made for it, the cost a
+// command would have if it set the page library up again.
 void BM_LoadUrlWeb(benchmark::State& state) {
   try {
     BarInBrowser bar(kInputs300);
@@ -272,13 +273,13 @@ void BM_LoadUrlWeb(benchmark::State& state) {
     const QVariant lastValue = SaveSiteOf(*browser.CurrentDocument()).last().toVariant();
     settings::SaveSettings();
     QWebEnginePage& barPage = *bar.ShowBar().page();
+    RunInPage(page, kWatchLastInput);
 
     double loadUrl = 0, fill = 0, freshFill = 0;
     for (auto _ : state) {
       const double command = TimedFill(page, lastValue, [&] {
-        const int idleScripts = page.scripts().count();
         barPage.runJavaScript(kLoadUrlCall);  // not waited on, as a button's click
-        if (!WaitForLoadUrl(page, idleScripts)) throw std::runtime_error("LOADURL did not end");
+        if (!WaitForLoadUrl(page)) throw std::runtime_error("LOADURL did not end");
       });
       fill +=
           TimedFill(page, lastValue, [&] { formfill::FillPage(browser.CurrentDocument(), false); });

@@ -134,7 +134,7 @@ BarCommandHost TBarForm::CommandHost() {
   struct Held {
     com::ComPtr<TDeziBar> band;
     com::ComPtr<com::IWebBrowser2> host;
-    std::unique_ptr<html::WebEngineBrowser> browser;
+    std::shared_ptr<html::WebEngineBrowser> browser;
     QPointer<TBarForm> form;
     ~Held() {
       if (form) form->CommandEnded();
@@ -149,11 +149,24 @@ BarCommandHost TBarForm::CommandHost() {
   host.owner = BarBrowser;
   QWebEnginePage* page = nullptr;
   if (held->host && com::Succeeded(held->host->get_Page(&page)) && page != nullptr) {
-    held->browser = std::make_unique<html::WebEngineBrowser>(page);
+    held->browser = PageLayerOf(page);
     host.browser = held->browser.get();
   }
   host.held = held;
   return host;
+}
+
+// One page layer per host page, kept from command to command: setting the
+// page library up in the page again for each command would cost every
+// command as much as a third of a fill. Its readings expire between
+// commands all the same.
+std::shared_ptr<html::WebEngineBrowser> TBarForm::PageLayerOf(QWebEnginePage* page) {
+  if (!pageLayer_ || pageLayerPage_ != page) {
+    pageLayer_.reset();
+    pageLayer_ = std::make_shared<html::WebEngineBrowser>(page);
+    pageLayerPage_ = page;
+  }
+  return pageLayer_;
 }
 
 void TBarForm::CommandEnded() {

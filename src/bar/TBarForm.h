@@ -10,6 +10,12 @@
 #include "bar/commands/BarCommandSource.h"
 #include "browser_host/TEmbeddedWB.h"
 
+class QWebEnginePage;
+
+namespace korvane::html {
+class WebEngineBrowser;
+}
+
 namespace korvane::bar {
 
 // The window behind the bar: a hidden container of the bar's browser
@@ -46,8 +52,11 @@ class TBarForm final : public QWidget, public BarWindow {
   // band and the host browser, held until the command ends.
   BarCommandHost CommandHost();
   void CommandEnded();
+  std::shared_ptr<html::WebEngineBrowser> PageLayerOf(QWebEnginePage* page);
 
   QPointer<browser_host::TEmbeddedWB> barBrowser_;
+  std::shared_ptr<html::WebEngineBrowser> pageLayer_;
+  QPointer<QWebEnginePage> pageLayerPage_;
   std::unique_ptr<BarCommandSource> commands_;
   int runningCommands_ = 0;
   bool creating_ = false;
