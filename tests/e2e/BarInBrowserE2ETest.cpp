@@ -121,8 +121,11 @@ class BarInBrowserTest : public test::SettingsFixture {
 
   // The module's store and dialogs end with its exit step, as when the
   // browser quits; the next test's module starts in that test's folders.
+  // The engine frees a closed view's drawing surface from the event loop, so
+  // the loop turns once more before the process may end.
   void TearDown() override {
     window.reset();
+    Settle(300);
     UnloadBandModules();
   }
 
