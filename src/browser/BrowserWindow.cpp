@@ -16,6 +16,9 @@ namespace korvane::browser {
 namespace {
 
 const QString kLoadErrorTitle = QStringLiteral("Cannot open the page");
+// How long ours keeps going in, in turns of 100 ms: a loaded machine may
+// commit the engine's page seconds after the failure.
+constexpr int kErrorPageTries = 150;
 
 // The network's code for a load that was stopped or replaced.
 constexpr int kLoadAborted = -3;
@@ -158,7 +161,8 @@ void BrowserWindow::ShowLoadError(const QUrl& address) {
 }
 
 void BrowserWindow::ShowErrorPageAgain() {
-  if (!failedAddress_.isValid() || view_->title() == kLoadErrorTitle || ++errorTries_ > 20) {
+  if (!failedAddress_.isValid() || view_->title() == kLoadErrorTitle ||
+      ++errorTries_ > kErrorPageTries) {
     errorTimer_.stop();
     return;
   }

@@ -116,14 +116,21 @@ void TEmbeddedWB::InstallExternalScript(bool install) {
 // The page's call returns first: the handlers run from the event loop, never
 // inside the engine's delivery of the page's message.
 void TEmbeddedWB::MemberRead(const QString& name) {
+  // The view must show the bar page both when the read arrives and when it
+  // is acted on: a foreign page's read must not pass on the page after it.
+  if (!ShowsExternalAddress()) return;
   QTimer::singleShot(0, this, [this, name] {
-    if (page()->url() != externalAddress_ || externalAddress_.isEmpty()) return;
+    if (!ShowsExternalAddress()) return;
     const std::u16string member(reinterpret_cast<const char16_t*>(name.utf16()),
                                 static_cast<std::size_t>(name.size()));
     std::int32_t id = 0;
     if (com::Failed(GetIDsOfNames({member}, &id))) return;
     Invoke(id, DISPATCH_METHOD | DISPATCH_PROPERTYGET, nullptr);
   });
+}
+
+bool TEmbeddedWB::ShowsExternalAddress() const {
+  return !externalAddress_.isEmpty() && page()->url() == externalAddress_;
 }
 
 void TEmbeddedWB::contextMenuEvent(QContextMenuEvent* event) {

@@ -78,6 +78,7 @@ class TEmbeddedWB : public QWebEngineView {
  private:
   friend class ExternalBridge;
   void MemberRead(const QString& name);
+  bool ShowsExternalAddress() const;
   void InstallExternalScript(bool install);
 
   std::uint32_t downloadOptions_ = 0;

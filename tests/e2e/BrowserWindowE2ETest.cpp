@@ -23,7 +23,7 @@ QUrl Fixture(const char* name) {
   return QUrl::fromLocalFile(QStringLiteral(KORVANE_FIXTURES_DIR "/") + name);
 }
 
-bool WaitFor(const std::function<bool()>& condition, int milliseconds = 10000) {
+bool WaitFor(const std::function<bool()>& condition, int milliseconds = 20000) {
   QElapsedTimer timer;
   timer.start();
   while (!condition() && timer.elapsed() < milliseconds)
