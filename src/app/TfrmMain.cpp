@@ -17,6 +17,7 @@
 #include "settings/SettingsDocument.h"
 #include "settings/SettingsFile.h"
 #include "settings/SiteLookup.h"
+#include "settings/SiteRemoval.h"
 
 namespace korvane::app {
 namespace {
@@ -31,44 +32,13 @@ std::string NotOpenedText(const QString& text) {
          "\" was not opened: only web addresses (http and https) are handed to the web browser.";
 }
 
-// The row's site record, after the age check so that a change saved by
-// another program counts; empty when there is none. A record without url
-// has no address to look it up by. Call under the settings lock.
-pugi::xml_node FindRecordOf(const SiteListModel::Row& row) {
-  settings::ReloadIfChanged();
-  if (!row.hasUrl) return {};
-  return settings::FindSite(row.text.toStdString(), false, false);
-}
-
-// A save that fails leaves the file whole but without the change: the
-// document is read back from it so that memory and file agree again, and
-// the save's error goes on to the user.
-void SaveOrReload() {
-  try {
-    settings::SaveSettings();
-  } catch (...) {
-    try {
-      settings::LoadSettings();
-    } catch (...) {
-      // The reload's own failure is secondary: the save's error is told.
-    }
-    throw;
-  }
-}
-
-// Removes the row's record and saves; false when the record is gone.
-bool RemoveRecordOf(const SiteListModel::Row& row) {
-  settings::SettingsLock lock;
-  const pugi::xml_node site = FindRecordOf(row);
-  if (!site) return false;
-  settings::RemoveElement(site);
-  SaveOrReload();
-  return true;
-}
-
+// A record without url has no address to look it up by.
 bool RecordExists(const SiteListModel::Row& row) {
-  settings::SettingsLock lock;
-  return static_cast<bool>(FindRecordOf(row));
+  return row.hasUrl && settings::SiteRecordExists(row.text.toStdString());
+}
+
+bool RemoveRecordOf(const SiteListModel::Row& row) {
+  return row.hasUrl && settings::RemoveSiteRecord(row.text.toStdString());
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "settings/SettingsDocument.h"
 #include "settings/SettingsFile.h"
 #include "settings/SiteLookup.h"
+#include "settings/SiteRemoval.h"
 
 namespace korvane::bar {
 namespace {
@@ -35,54 +36,16 @@ void LoadUrl(html::WebBrowser& browser) {
   if (!settings::FindSite(address, false, false)) ui::ShowMessage(OnlyDefaultValuesText(address));
 }
 
-// The record of `address` after the age check, so that a change saved by
-// another program counts. Call under the settings lock.
-pugi::xml_node CurrentRecordOf(const std::string& address) {
-  settings::ReloadIfChanged();
-  return settings::FindSite(address, false, false);
-}
-
-bool RecordExists(const std::string& address) {
-  settings::SettingsLock lock;
-  return static_cast<bool>(CurrentRecordOf(address));
-}
-
-// A save that fails leaves the file whole but without the change: the
-// document is read back so that memory and file agree, and the save's error
-// goes on to the user.
-void SaveOrReload() {
-  try {
-    settings::SaveSettings();
-  } catch (...) {
-    try {
-      settings::LoadSettings();
-    } catch (...) {
-      // Secondary: the save's error is the one told.
-    }
-    throw;
-  }
-}
-
-// False when the record is gone by now.
-bool RemoveRecord(const std::string& address) {
-  settings::SettingsLock lock;
-  const pugi::xml_node site = CurrentRecordOf(address);
-  if (!site) return false;
-  settings::RemoveElement(site);
-  SaveOrReload();
-  return true;
-}
-
 // The lock is let go while the user decides: another program may save in
 // the meantime, so the record is looked up again before it is removed.
 void DeleteUrl(html::WebBrowser& browser) {
   const std::string address = browser.CurrentDocument()->Url();
-  if (!RecordExists(address)) {
+  if (!settings::SiteRecordExists(address)) {
     ui::ShowMessage(kNothingToDelete);
     return;
   }
   if (!ui::CurrentDialogs().AskYesNo(kDeleteCaption, kDeleteQuestion, ui::Icon::None)) return;
-  if (!RemoveRecord(address)) ui::ShowMessage(kNothingToDelete);
+  if (!settings::RemoveSiteRecord(address)) ui::ShowMessage(kNothingToDelete);
 }
 
 void RunOnBrowser(std::int32_t number, BarCommandHost& host) {
