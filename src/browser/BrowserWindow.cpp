@@ -71,6 +71,19 @@ BrowserWindow::BrowserWindow(QWidget* parent) : QMainWindow(parent) {
   connect(&errorTimer_, &QTimer::timeout, this, &BrowserWindow::ShowErrorPageAgain);
   connect(view_->page(), &QWebEnginePage::loadingChanged, this,
           [this](const QWebEngineLoadingInfo& loading) { LoadingChanged(loading); });
+  // The engine does not always report why a load failed (measured: under a
+  // slow build the failure comes as a finished load only). A failed load that
+  // nothing followed, that the user did not stop and that the engine did not
+  // call aborted is shown as failed after a moment.
+  connect(view_, &QWebEngineView::loadStarted, this, [this] {
+    ++loadsStarted_;
+    stoppedByUser_ = false;
+  });
+  connect(view_->pageAction(QWebEnginePage::Stop), &QAction::triggered, this,
+          [this] { stoppedByUser_ = true; });
+  connect(view_, &QWebEngineView::loadFinished, this, [this](bool ok) {
+    if (!ok) CheckFailedLoad(view_->url(), loadsStarted_);
+  });
 }
 
 // The bands go before the window's widgets: each closes its own window.
@@ -145,15 +158,29 @@ void BrowserWindow::LoadingChanged(const QWebEngineLoadingInfo& loading) {
   const bool enginesErrorPage =
       loading.status() == QWebEngineLoadingInfo::LoadSucceededStatus && loading.isErrorPage();
   if (failed) failedAddress_ = loading.url();
+  if (loading.status() == QWebEngineLoadingInfo::LoadFailedStatus && !failed)
+    abortedAddress_ = loading.url();
   if (failed || (enginesErrorPage && failedAddress_.isValid())) ShowLoadError(failedAddress_);
   if (loading.status() == QWebEngineLoadingInfo::LoadStartedStatus &&
       loading.url().scheme() != QLatin1String("data") && !loading.isErrorPage()) {
     failedAddress_.clear();
+    abortedAddress_.clear();
   }
 }
 
 // The engine may still commit its own error page after ours went in, and
 // then nothing tells: ours goes in again until it is the one shown.
+void BrowserWindow::CheckFailedLoad(const QUrl& address, int loadsBefore) {
+  QTimer::singleShot(300, this, [this, address, loadsBefore] {
+    if (loadsStarted_ != loadsBefore || stoppedByUser_ || abortedAddress_ == address ||
+        failedAddress_.isValid() || view_->title() == kLoadErrorTitle) {
+      return;
+    }
+    failedAddress_ = address;
+    ShowLoadError(address);
+  });
+}
+
 void BrowserWindow::ShowLoadError(const QUrl& address) {
   address_->setText(address.toDisplayString());
   errorTries_ = 0;

@@ -41,6 +41,7 @@ class BrowserWindow : public QMainWindow {
   void BuildNavigation();
   void BuildBarButtons();
   void LoadingChanged(const QWebEngineLoadingInfo& loading);
+  void CheckFailedLoad(const QUrl& address, int loadsBefore);
   void ShowLoadError(const QUrl& address);
   void ShowErrorPageAgain();
   void OpenTyped();
@@ -51,7 +52,10 @@ class BrowserWindow : public QMainWindow {
   std::vector<RegisteredBar> bars_;
   std::vector<std::unique_ptr<BandHost>> hosts_;
   std::vector<QAction*> buttons_;
-  QUrl failedAddress_;  // the address whose load failed last, until another starts
+  QUrl failedAddress_;   // the address whose load failed last, until another starts
+  QUrl abortedAddress_;  // a load the engine called aborted (stopped or replaced)
+  int loadsStarted_ = 0;
+  bool stoppedByUser_ = false;
   QTimer errorTimer_;
   int errorTries_ = 0;
 };

@@ -50,7 +50,8 @@ TEST(BrowserWindow, OpensWhatIsTypedAndShowsItsOwnPageForAnAddressThatFails) {
   ASSERT_TRUE(WaitFor([&] { return window.View()->title() == "Sign in"; }));
   EXPECT_EQ(window.View()->url(), Fixture("login.html"));
 
-  window.Open(Fixture("no-such-page.html"));
+  // A port the engine refuses: a load that fails at once, without a network.
+  window.Open(QUrl("http://127.0.0.1:9/no-such-page.html"));
   ASSERT_TRUE(WaitFor([&] { return window.View()->title() == "Cannot open the page"; }))
       << window.View()->title().toStdString();
   EXPECT_TRUE(
