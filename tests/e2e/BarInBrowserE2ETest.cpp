@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "EventLoopWaits.h"
 #include "FixtureServer.h"
 #include "bar/BandRegistration.h"
 #include "browser/BandHost.h"
@@ -36,32 +37,9 @@ using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Not;
 
-// Turns the event loop as a running program does, deferred deletions
-// included (a bar window closed during a command goes that way).
-bool WaitFor(const std::function<bool()>& condition, int milliseconds = 15000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!condition() && timer.elapsed() < milliseconds) {
-    QApplication::processEvents(QEventLoop::AllEvents, 20);
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  }
-  return condition();
-}
-
-void Settle(int milliseconds) {
-  WaitFor([] { return false; }, milliseconds);
-}
-
-QVariant Eval(QWebEnginePage* page, const QString& script) {
-  QVariant answer;
-  bool done = false;
-  page->runJavaScript(script, [&](const QVariant& value) {
-    answer = value;
-    done = true;
-  });
-  WaitFor([&] { return done; });
-  return answer;
-}
+using test::EvalIn;
+using test::Settle;
+using test::WaitFor;
 
 // An environment variable for the fixture's lifetime.
 class ScopedVariable {
@@ -189,8 +167,8 @@ class BarInBrowserTest : public test::SettingsFixture {
   }
 
   QString Value(const char* id) {
-    return Eval(window->View()->page(),
-                QStringLiteral("document.getElementById('%1').value").arg(id))
+    return EvalIn(window->View()->page(),
+                  QStringLiteral("document.getElementById('%1').value").arg(id))
         .toString();
   }
 
@@ -227,9 +205,9 @@ TEST_F(BarInBrowserTest, TheBarDocksAtItsFixedHeightAndShowsNoMenu) {
 // Save with the dialog's OK, then Load into a fresh copy of the page.
 TEST_F(BarInBrowserTest, SaveThenLoadFillsThePage) {
   OpenWithBar();
-  Eval(window->View()->page(),
-       "document.getElementById('user').value = 'alice';"
-       "document.getElementById('pass').value = 's3cret'; 1");
+  EvalIn(window->View()->page(),
+         "document.getElementById('user').value = 'alice';"
+         "document.getElementById('pass').value = 's3cret'; 1");
   // The dialog runs its own event loop inside the command: the user's OK
   // comes from a timer, as a person's click comes from the window system.
   QString caption;
@@ -316,10 +294,10 @@ TEST_F(BarInBrowserTest, ButtonsActOnTheHostPage) {
       // input; the text inputs keep what they had.
       {"register.html", "Password",
        [&] {
-         return Eval(host,
-                     "(v => v('pw1') != '' && v('pw1') == v('pw2') && v('email') == '' &&"
-                     "  v('country') == 'Norway' && heard.includes('change:pw2'))"
-                     "((id) => document.getElementById(id).value)")
+         return EvalIn(host,
+                       "(v => v('pw1') != '' && v('pw1') == v('pw2') && v('email') == '' &&"
+                       "  v('country') == 'Norway' && heard.includes('change:pw2'))"
+                       "((id) => document.getElementById(id).value)")
              .toBool();
        }},
       {"login.html", "Help",
@@ -344,7 +322,7 @@ TEST_F(BarInBrowserTest, LoadWithoutARecordSaysOnlyDefaultsWereLoaded) {
   QUrl page = login;
   page.setQuery(QStringLiteral("from=jürgen k"));
   OpenWithBar(page);
-  const std::string href = Eval(window->View()->page(), "location.href").toString().toStdString();
+  const std::string href = EvalIn(window->View()->page(), "location.href").toString().toStdString();
   ASSERT_THAT(href, HasSubstr("?from=j%C3%BCrgen%20k"));
   Press("Load");
   ASSERT_TRUE(WaitForBoxes(1));

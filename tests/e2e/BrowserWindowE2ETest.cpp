@@ -9,6 +9,7 @@
 #include <QWebEngineView>
 #include <functional>
 
+#include "EventLoopWaits.h"
 #include "browser/BrowserWindow.h"
 #include "browser/HostObjects.h"
 #include "platform/com/ClassFactory.h"
@@ -19,28 +20,9 @@
 namespace korvane::browser {
 namespace {
 
-QUrl Fixture(const char* name) {
-  return QUrl::fromLocalFile(QStringLiteral(KORVANE_FIXTURES_DIR "/") + name);
-}
-
-bool WaitFor(const std::function<bool()>& condition, int milliseconds = 20000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!condition() && timer.elapsed() < milliseconds)
-    QApplication::processEvents(QEventLoop::AllEvents, 20);
-  return condition();
-}
-
-QString PageText(QWebEnginePage* page) {
-  QString text;
-  bool done = false;
-  page->toPlainText([&](const QString& plain) {
-    text = plain;
-    done = true;
-  });
-  WaitFor([&] { return done; });
-  return text;
-}
+using test::FixtureFile;
+using test::PageText;
+using test::WaitFor;
 
 TEST(BrowserWindow, OpensWhatIsTypedAndShowsItsOwnPageForAnAddressThatFails) {
   test::TempEnvironment env;
@@ -48,7 +30,7 @@ TEST(BrowserWindow, OpensWhatIsTypedAndShowsItsOwnPageForAnAddressThatFails) {
   window.AddressField()->setText(QStringLiteral(KORVANE_FIXTURES_DIR "/login.html"));
   emit window.AddressField()->returnPressed();
   ASSERT_TRUE(WaitFor([&] { return window.View()->title() == "Sign in"; }));
-  EXPECT_EQ(window.View()->url(), Fixture("login.html"));
+  EXPECT_EQ(window.View()->url(), FixtureFile("login.html"));
 
   // A port the engine refuses: a load that fails at once, without a network.
   window.Open(QUrl("http://127.0.0.1:9/no-such-page.html"));
@@ -64,7 +46,7 @@ TEST(BrowserWindow, TypedTextBecomesAnAddress) {
   EXPECT_EQ(AddressFromText(" https://a.example/x?q=1 "), QUrl("https://a.example/x?q=1"));
   EXPECT_EQ(AddressFromText("a.example"), QUrl("http://a.example"));
   EXPECT_EQ(AddressFromText(QStringLiteral(KORVANE_FIXTURES_DIR "/login.html")),
-            Fixture("login.html"));
+            FixtureFile("login.html"));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QWebEnginePage>
 
+#include "EventLoopWaits.h"
 #include "browser_host/TEmbeddedWB.h"
 
 namespace korvane::browser_host {
@@ -21,15 +22,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-QUrl Fixture(const char* name) {
-  return QUrl::fromLocalFile(QStringLiteral(KORVANE_FIXTURES_DIR "/") + name);
-}
-
-void Spin(int milliseconds) {
-  QElapsedTimer timer;
-  timer.start();
-  while (timer.elapsed() < milliseconds) QApplication::processEvents(QEventLoop::AllEvents, 10);
-}
+using test::FixtureFile;
 
 class EmbeddedBrowserTest : public ::testing::Test {
  protected:
@@ -60,19 +53,7 @@ class EmbeddedBrowserTest : public ::testing::Test {
     loop.exec();
   }
 
-  // Runs `script` in the page without waiting inside it for anything of ours.
-  QVariant Eval(const QString& script) {
-    QVariant answer;
-    bool done = false;
-    view.page()->runJavaScript(script, [&](const QVariant& value) {
-      answer = value;
-      done = true;
-    });
-    QElapsedTimer timer;
-    timer.start();
-    while (!done && timer.elapsed() < 10000) QApplication::processEvents(QEventLoop::AllEvents, 10);
-    return answer;
-  }
+  QVariant Eval(const QString& script) { return test::EvalIn(view.page(), script); }
 
   TEmbeddedWB view;
   std::vector<std::string> lookups;
@@ -115,13 +96,13 @@ TEST_F(EmbeddedBrowserTest, DownloadControlIsAnsweredByTheControlItself) {
 // Each read of a known member calls once, whether the page calls it or only
 // reads it; nothing else the page does with the object calls anything.
 TEST_F(EmbeddedBrowserTest, OnlyReadsOfKnownMembersReachTheHandlers) {
-  view.SetExternalAddress(Fixture("external.html"));
-  Load(Fixture("external.html"));
+  view.SetExternalAddress(FixtureFile("external.html"));
+  Load(FixtureFile("external.html"));
   Eval(
       "external.SAVEURL; external.saveurl(); external['\u017Faveurl']; external.toJSON;"
       "external.then; 'SAVEURL' in external; Object.keys(external); JSON.stringify(external);"
       "external[Symbol.iterator]; external.nothing; 1");
-  Spin(300);
+  test::Settle(300);
   EXPECT_THAT(lookups, ElementsAre("SAVEURL", "saveurl"));
   EXPECT_THAT(invoked, ElementsAre(4));  // "saveurl" is found by the bar's own table only
   EXPECT_EQ(Eval("typeof external.SAVEURL").toString(), "function");
@@ -130,13 +111,13 @@ TEST_F(EmbeddedBrowserTest, OnlyReadsOfKnownMembersReachTheHandlers) {
 }
 
 TEST_F(EmbeddedBrowserTest, AForeignPageInTheViewReachesNothing) {
-  view.SetExternalAddress(Fixture("external.html"));
-  Load(Fixture("login.html"));
+  view.SetExternalAddress(FixtureFile("external.html"));
+  Load(FixtureFile("login.html"));
   Eval("external.SAVEURL(); 1");
-  Spin(300);
+  test::Settle(300);
   EXPECT_THAT(invoked, IsEmpty());
   Eval("window.opened = window.open('about:blank'); 1");
-  Spin(200);
+  test::Settle(200);
   EXPECT_TRUE(Eval("window.opened === null || window.opened.closed").toBool());
 }
 
@@ -147,7 +128,7 @@ TEST_F(EmbeddedBrowserTest, TheContextMenuHandlerDecides) {
     return com::S_OK;
   };
   view.show();
-  Load(Fixture("external.html"));
+  Load(FixtureFile("external.html"));
   // A right click as the user makes it: the engine asks for the menu.
   QWidget* surface = view.focusProxy();
   ASSERT_NE(surface, nullptr);
@@ -158,7 +139,7 @@ TEST_F(EmbeddedBrowserTest, TheContextMenuHandlerDecides) {
                       Qt::NoModifier);
     QApplication::sendEvent(surface, &click);
   }
-  for (int i = 0; i < 50 && asked == 0; ++i) Spin(20);
+  test::WaitFor([&] { return asked > 0; }, 1000);
   EXPECT_EQ(asked, 1);
   EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
 }
