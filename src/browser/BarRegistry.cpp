@@ -1,8 +1,9 @@
 #include "browser/BarRegistry.h"
 
-#include <algorithm>
 #include <map>
+#include <optional>
 
+#include "platform/com/Guid.h"
 #include "platform/registry/Registry.h"
 
 namespace korvane::browser {
@@ -21,16 +22,8 @@ bool KeyExists(Hive hive, const std::string& path) {
   return registry::OpenKey(hive, path, registry::Access::Read, key) == registry::Status::Ok;
 }
 
-// GUIDs compare without regard to case, as the registry's own names do.
-std::string Folded(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) {
-    return static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
-  });
-  return text;
-}
-
 // The buttons of one Extensions root that open an explorer bar, by button.
-void ReadButtons(Hive hive, std::map<std::string, RegisteredBar>& buttons) {
+void ReadButtons(Hive hive, std::map<com::GUID, RegisteredBar>& buttons) {
   registry::Key extensions;
   if (registry::OpenKey(hive, kExtensionsKey, registry::Access::Read, extensions) !=
       registry::Status::Ok) {
@@ -44,10 +37,12 @@ void ReadButtons(Hive hive, std::map<std::string, RegisteredBar>& buttons) {
                           button) != registry::Status::Ok) {
       continue;
     }
-    if (Folded(StringValue(button, "CLSID")) != kExplorerBarHandler) continue;
+    // Identifiers compare as GUIDs: the registry's text may be in any case.
+    const std::optional<com::GUID> id = com::ParseGuid(name);
+    const std::optional<com::GUID> handler = com::ParseGuid(StringValue(button, "CLSID"));
     const std::string band = StringValue(button, "BandCLSID");
-    if (band.empty()) continue;
-    buttons[Folded(name)] = {name, StringValue(button, "ButtonText"), band, ""};
+    if (!id || handler != com::ParseGuid(kExplorerBarHandler) || !com::ParseGuid(band)) continue;
+    buttons[*id] = {name, StringValue(button, "ButtonText"), band, ""};
   }
 }
 
@@ -69,7 +64,7 @@ std::string HorizontalBandModule(const std::string& clsid) {
 }  // namespace
 
 std::vector<RegisteredBar> FindRegisteredBars() {
-  std::map<std::string, RegisteredBar> buttons;
+  std::map<com::GUID, RegisteredBar> buttons;
   ReadButtons(Hive::LocalMachine, buttons);
   ReadButtons(Hive::CurrentUser, buttons);  // the user's entry wins
   std::vector<RegisteredBar> bars;
