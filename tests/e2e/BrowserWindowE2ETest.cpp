@@ -1,9 +1,11 @@
 // The browser window that hosts bands, as a user drives it.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QToolBar>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -80,6 +82,39 @@ TEST(HostObjects, TheBrowserObjectFailsCleanlyOnceItsViewIsGone) {
   EXPECT_EQ(browser->Stop(), com::E_FAIL);
   EXPECT_EQ(browser->Navigate("https://a.example/"), com::E_FAIL);
   EXPECT_EQ(site->QueryService(com::SID_SWebBrowserApp, com::IID_IWebBrowser2, &out), com::E_FAIL);
+}
+
+}  // namespace
+}  // namespace korvane::browser
+
+namespace korvane::browser {
+namespace {
+
+// A hand-edited registry decides what the browser loads: only an absolute
+// path to a file that is a bar module is ever run.
+TEST(BandHost, RefusesModulesThatAreNoAbsoluteBarModule) {
+  QMainWindow window;
+  QWebEngineView view;
+  const struct {
+    const char* path;
+    const char* says;
+  } cases[] = {
+      {"", "no absolute path"},
+      {"libkorvane_band.so", "no absolute path"},
+      {"/nonexistent/libkorvane_band.so", "could not be loaded"},
+  };
+  for (const auto& c : cases) {
+    BandHost host(&window, &view,
+                  {"{F6130222-0FF7-11D4-AC04-00104BF92213}", "IE Korvane",
+                   "{A7EC4FB0-0F23-11D4-AC02-00104BF92213}", c.path});
+    try {
+      host.Show();
+      ADD_FAILURE() << "loaded " << c.path;
+    } catch (const std::runtime_error& error) {
+      EXPECT_THAT(error.what(), ::testing::HasSubstr(c.says)) << c.path;
+    }
+    EXPECT_FALSE(host.Shown());
+  }
 }
 
 }  // namespace
