@@ -13,9 +13,9 @@ build=${KORVANE_BUILD_DIR:-$root/build}
 worker=$build/tests/tools/korvane_settings_worker
 
 if [[ -f $build/CMakeCache.txt ]]; then
-  cmake --build "$build" --target korvane_settings_worker >/dev/null
+  cmake --build "$build" --target korvane_settings_worker
 elif [[ $build == "$root/build" ]]; then
-  "$root/scripts/build.sh" release >/dev/null
+  "$root/scripts/build.sh" release --target korvane_settings_worker
 else
   echo "kill test: $build is no configured build folder" >&2
   exit 2

@@ -5,14 +5,11 @@
 #   scripts/render-pictures.sh [NAME...]   (e.g. browser-with-bar list-window; all by default)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-jobs=${KORVANE_JOBS:-$(nproc)}
 
-"$root/scripts/setup.sh" >/dev/null
-# The release build of scripts/build.sh, with only the picture program built
-# and what it shows: the browser's bar comes from its module, registered by
-# the program.
-cmake -S "$root" -B "$root/build" -G Ninja -DKORVANE_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$root/build" -j "$jobs" --target korvane_pictures
+"$root/scripts/setup.sh"
+# The release build, with only the picture program built and what it shows:
+# the browser's bar comes from its module, registered by the program.
+"$root/scripts/build.sh" release --target korvane_pictures
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
