@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "app/InstallFolder.h"
+#include "platform/shell/WebEngineStart.h"
 
 namespace korvane::app {
 namespace {
@@ -55,7 +56,7 @@ StartOptions ParseSwitches(const std::vector<std::string>& args) {
   Flags flags;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    if (arg == "--help") {
+    if (arg == "--help" || arg == "-h") {
       flags.help = true;
     } else if (arg == "--version") {
       flags.version = true;
@@ -83,8 +84,9 @@ std::string HelpText() {
          "\n"
          "  --record-install-dir FOLDER  record FOLDER (the one holding HTML/) as the\n"
          "                               installation folder unless one is recorded, then end\n"
-         "  --help                       show this text, then end\n"
-         "  --version                    show the version, then end\n"
+         "  -h, --help                   show this text, then end\n"
+         "  --version                    show the version, then end\n" +
+         shell::WebEngineSwitchesHelp() +
          "\n"
          "Qt's own switches (-platform, -style, ...) work as in every Qt program.\n";
 }

@@ -5,11 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "Version.h"
+
 // The program's command line: the server switches, which start the program
 // after "/" or "-" in any case, and the informational ones.
 namespace korvane::app {
 
-inline constexpr const char* kVersionText = "IE Korvane v1.06";
+inline constexpr const char* kVersionText = KORVANE_VERSION_TEXT;
 
 enum class StartMode {
   Normal,

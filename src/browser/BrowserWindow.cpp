@@ -1,7 +1,10 @@
 #include "browser/BrowserWindow.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDir>
 #include <QFileInfo>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QSignalBlocker>
@@ -12,8 +15,31 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
+#include "platform/registry/Registry.h"
+
 namespace korvane::browser {
+
+// The window's view: a page that asks for a new window (a link with a
+// target, window.open, "View page source") gets one of the browser's own.
+class BrowserView final : public QWebEngineView {
+ public:
+  explicit BrowserView(BrowserWindow* window) : QWebEngineView(window), window_(window) {}
+
+ protected:
+  QWebEngineView* createWindow(QWebEnginePage::WebWindowType) override {
+    return window_->OpenNewWindow()->View();
+  }
+
+ private:
+  BrowserWindow* window_;
+};
+
 namespace {
+
+// Where the installation folder is recorded, and the sample page in it.
+constexpr const char* kInstallKey = "Software\\Olmarine\\IE Korvane";
+constexpr const char* kInstallValue = "KorvaneDirectory";
+const QString kSamplePage = QStringLiteral("HTML/sample-login.html");
 
 const QString kLoadErrorTitle = QStringLiteral("Cannot open the page");
 // How long ours keeps going in, in turns of 100 ms: a loaded machine may
@@ -50,12 +76,31 @@ QUrl AddressFromText(const QString& text) {
   return url.isValid() ? url : QUrl(QStringLiteral("https://") + trimmed);
 }
 
+QUrl StartPage() {
+  registry::Key key;
+  std::string folder;
+  if (registry::OpenKey(registry::Hive::LocalMachine, kInstallKey, registry::Access::Read, key) ==
+          registry::Status::Ok &&
+      key.QueryString(kInstallValue, folder) == registry::Status::Ok && !folder.empty()) {
+    const QString page = QDir(QString::fromStdString(folder)).filePath(kSamplePage);
+    if (QFileInfo(page).isFile()) return QUrl::fromLocalFile(page);
+  }
+  return QUrl(QStringLiteral("about:blank"));
+}
+
+void CloseAllWindows() {
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (auto* window = dynamic_cast<BrowserWindow*>(widget)) delete window;
+  }
+}
+
 BrowserWindow::BrowserWindow(QWidget* parent) : QMainWindow(parent) {
   setWindowTitle(QStringLiteral("Korvane Browser"));
   resize(1000, 700);
-  view_ = new QWebEngineView(this);
+  view_ = new BrowserView(this);
   setCentralWidget(view_);
   BuildNavigation();
+  BuildKeys();
   BuildBarButtons();
   connect(view_, &QWebEngineView::urlChanged, this, [this](const QUrl& url) {
     if (url.scheme() != QLatin1String("data")) address_->setText(url.toDisplayString());
@@ -91,6 +136,22 @@ BrowserWindow::~BrowserWindow() {
   hosts_.clear();
 }
 
+QWebEngineView* BrowserWindow::View() const {
+  return view_;
+}
+
+BrowserWindow* BrowserWindow::OpenNewWindow() {
+  auto* window = new BrowserWindow;
+  window->setAttribute(Qt::WA_DeleteOnClose);
+  window->show();
+  window->ShowBars();
+  return window;
+}
+
+void BrowserWindow::ShowBars() {
+  for (std::size_t index = 0; index < hosts_.size(); ++index) ShowBar(index, true);
+}
+
 void BrowserWindow::ShowBar(std::size_t index, bool show) {
   BandHost& host = *hosts_.at(index);
   try {
@@ -109,36 +170,64 @@ void BrowserWindow::ShowBar(std::size_t index, bool show) {
 }
 
 void BrowserWindow::BuildNavigation() {
-  QToolBar* navigation = addToolBar(QStringLiteral("Navigation"));
-  navigation->setObjectName(QStringLiteral("navigation"));
-  navigation->setMovable(false);
-  navigation->addAction(view_->pageAction(QWebEnginePage::Back));
-  navigation->addAction(view_->pageAction(QWebEnginePage::Forward));
-  navigation->addAction(view_->pageAction(QWebEnginePage::Reload));
-  navigation->addAction(view_->pageAction(QWebEnginePage::Stop));
-  address_ = new QLineEdit(navigation);
+  navigation_ = addToolBar(QStringLiteral("Navigation"));
+  navigation_->setObjectName(QStringLiteral("navigation"));
+  navigation_->setMovable(false);
+  navigation_->addAction(view_->pageAction(QWebEnginePage::Back));
+  navigation_->addAction(view_->pageAction(QWebEnginePage::Forward));
+  navigation_->addAction(view_->pageAction(QWebEnginePage::Reload));
+  navigation_->addAction(view_->pageAction(QWebEnginePage::Stop));
+  address_ = new QLineEdit(navigation_);
   address_->setObjectName(QStringLiteral("address"));
   address_->setClearButtonEnabled(true);
   address_->setPlaceholderText(QStringLiteral("Address"));
-  navigation->addWidget(address_);
+  // The field takes the row's width; the bars' toggles follow it.
+  address_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  navigation_->addWidget(address_);
   connect(address_, &QLineEdit::returnPressed, this, &BrowserWindow::OpenTyped);
 }
 
+// The keys every browser has. The actions belong to the window, so they work
+// wherever the focus is in it, the page included.
+void BrowserWindow::BuildKeys() {
+  const auto keys = [this](QAction* action, QList<QKeySequence> sequences) {
+    action->setShortcuts(sequences);
+    action->setShortcutContext(Qt::WindowShortcut);
+    addAction(action);
+  };
+  keys(view_->pageAction(QWebEnginePage::Back), {QKeySequence(Qt::ALT | Qt::Key_Left)});
+  keys(view_->pageAction(QWebEnginePage::Forward), {QKeySequence(Qt::ALT | Qt::Key_Right)});
+  keys(view_->pageAction(QWebEnginePage::Reload),
+       {QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_R)});
+  keys(view_->pageAction(QWebEnginePage::Stop), {QKeySequence(Qt::Key_Escape)});
+  keys(view_->pageAction(QWebEnginePage::ViewSource), {QKeySequence(Qt::CTRL | Qt::Key_U)});
+  auto* focusAddress = new QAction(QStringLiteral("Go to the address field"), this);
+  focusAddress->setObjectName(QStringLiteral("focusAddress"));
+  keys(focusAddress, {QKeySequence(Qt::CTRL | Qt::Key_L), QKeySequence(Qt::Key_F6)});
+  connect(focusAddress, &QAction::triggered, this, [this] {
+    address_->setFocus(Qt::ShortcutFocusReason);
+    address_->selectAll();
+  });
+}
+
 void BrowserWindow::BuildBarButtons() {
-  barButtons_ = addToolBar(QStringLiteral("Bars"));
-  barButtons_->setObjectName(QStringLiteral("bars"));
-  barButtons_->setMovable(false);
   bars_ = FindRegisteredBars();
+  if (!bars_.empty()) navigation_->addSeparator();
   for (std::size_t index = 0; index < bars_.size(); ++index) {
     const RegisteredBar& bar = bars_[index];
-    QAction* button = barButtons_->addAction(QString::fromStdString(bar.buttonText));
+    QAction* button = navigation_->addAction(QString::fromStdString(bar.buttonText));
     button->setCheckable(true);
     button->setObjectName(QString::fromStdString(bar.buttonId));
+    button->setToolTip(QStringLiteral("Show or hide the bar ") +
+                       QString::fromStdString(bar.buttonText));
     connect(button, &QAction::triggered, this, [this, index](bool on) { ShowBar(index, on); });
     buttons_.push_back(button);
     hosts_.push_back(std::make_unique<BandHost>(this, view_, bar));
   }
-  barButtons_->setVisible(!bars_.empty());
+  // A toggle that is down looks down, in every style.
+  navigation_->setStyleSheet(QStringLiteral(
+      "QToolButton:checked{background:palette(highlight);color:palette(highlighted-text);"
+      "border-radius:3px}"));
 }
 
 void BrowserWindow::Open(const QUrl& address) {

@@ -17,28 +17,40 @@ class QWebEngineView;
 
 namespace korvane::browser {
 
-// A small browser window: address field, back, forward, reload and stop, a
-// page of its own for an address that cannot be loaded, and a button for
-// each bar the registry offers.
+class BrowserView;
+
+// A small browser window: address field, back, forward, reload and stop
+// with the usual keys, a page of its own for an address that cannot be
+// loaded, a new window for a page that asks for one, and a toggle button
+// for each bar the registry offers.
 class BrowserWindow : public QMainWindow {
  public:
   explicit BrowserWindow(QWidget* parent = nullptr);
   ~BrowserWindow() override;
 
   void Open(const QUrl& address);
-  QWebEngineView* View() const { return view_; }
+  QWebEngineView* View() const;
   QLineEdit* AddressField() const { return address_; }
-  // The toolbar that the bar buttons sit on.
-  QToolBar* BarButtons() const { return barButtons_; }
+  // The toolbar: navigation, the address field, then a toggle per bar.
+  QToolBar* Navigation() const { return navigation_; }
+  // The bars' toggle buttons, in the order of Bars().
+  const std::vector<QAction*>& BarToggles() const { return buttons_; }
   const std::vector<RegisteredBar>& Bars() const { return bars_; }
   // The bars' hosts, in the order of their buttons.
   const std::vector<std::unique_ptr<BandHost>>& BandHosts() const { return hosts_; }
   // Shows or closes bar `index`, as its button does; a bar that cannot be
   // shown says why in a box and its button goes up again.
   void ShowBar(std::size_t index, bool show);
+  // Shows every bar, as a window does when it opens.
+  void ShowBars();
+
+  // A new window of the same kind for a page that asks for one; it deletes
+  // itself when closed.
+  BrowserWindow* OpenNewWindow();
 
  private:
   void BuildNavigation();
+  void BuildKeys();
   void BuildBarButtons();
   void LoadingChanged(const QWebEngineLoadingInfo& loading);
   void CheckFailedLoad(const QUrl& address, int loadsBefore);
@@ -46,9 +58,9 @@ class BrowserWindow : public QMainWindow {
   void ShowErrorPageAgain();
   void OpenTyped();
 
-  QWebEngineView* view_ = nullptr;
+  BrowserView* view_ = nullptr;
   QLineEdit* address_ = nullptr;
-  QToolBar* barButtons_ = nullptr;
+  QToolBar* navigation_ = nullptr;
   std::vector<RegisteredBar> bars_;
   std::vector<std::unique_ptr<BandHost>> hosts_;
   std::vector<QAction*> buttons_;
@@ -63,5 +75,12 @@ class BrowserWindow : public QMainWindow {
 // What the address field makes of typed text: a full address as it stands,
 // an existing file's path as a file address, anything else as a web address.
 QUrl AddressFromText(const QString& text);
+
+// The page a window opens without an address: the sample sign-in page of
+// the installation folder that the registry names, else about:blank.
+QUrl StartPage();
+
+// Deletes every browser window still open (before the bars' modules end).
+void CloseAllWindows();
 
 }  // namespace korvane::browser

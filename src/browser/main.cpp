@@ -1,50 +1,66 @@
 // korvane-browser: a small browser window that hosts the bars the registry
 // offers.
 #include <QApplication>
-#include <QCommandLineParser>
 #include <iostream>
 
+#include "Version.h"
 #include "browser/BrowserWindow.h"
+#include "platform/shell/WebEngineStart.h"
 
 namespace {
 
-constexpr const char* kHelp =
-    "Usage: korvane-browser [ADDRESS]\n"
-    "A small web browser that shows the bars registered for it (IE Korvane's among them):\n"
-    "press a bar's button on the toolbar to show or hide it.\n"
-    "\n"
-    "  ADDRESS     the page to open first: a web address or a file's path\n"
-    "  --show-bars show every registered bar at once\n"
-    "  --help      show this text, then end\n"
-    "\n"
-    "Qt's own switches (-platform, -style, ...) work as in every Qt program.\n";
+std::string HelpText() {
+  return std::string(
+             "Usage: korvane-browser [ADDRESS]\n"
+             "A small web browser that shows the bars registered for it (IE Korvane's among "
+             "them).\n"
+             "Each bar is shown at start; its button on the toolbar hides and shows it.\n"
+             "\n"
+             "  ADDRESS       the page to open first: a web address or a file's path\n"
+             "                (without one, the sample sign-in page of the installation)\n"
+             "  -h, --help    show this text, then end\n"
+             "  --version     show the version, then end\n") +
+         korvane::shell::WebEngineSwitchesHelp() +
+         "\n"
+         "Keys: F5 or Ctrl+R reload, Ctrl+L the address field, Alt+Left and Alt+Right back and\n"
+         "forward, Esc stop, Ctrl+U the page's source.\n"
+         "Qt's own switches (-platform, -style, ...) work as in every Qt program.\n";
+}
 
 }  // namespace
 
 int main(int argc, char* argv[]) {
   for (int i = 1; i < argc; ++i) {
-    if (std::string(argv[i]) == "--help" || std::string(argv[i]) == "-h") {
-      std::cout << kHelp;
+    const std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      std::cout << HelpText();
+      return 0;
+    }
+    if (arg == "--version") {
+      std::cout << "korvane-browser (" KORVANE_VERSION_TEXT ")\n";
       return 0;
     }
   }
+  korvane::shell::PrepareWebEngine(argc, argv, std::cerr);
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("korvane-browser"));
+  QApplication::setApplicationVersion(QStringLiteral(KORVANE_VERSION));
+  QGuiApplication::setDesktopFileName(QStringLiteral("korvane-browser"));
   QStringList arguments = QApplication::arguments().mid(1);
-  const bool showBars = arguments.removeAll(QStringLiteral("--show-bars")) > 0;
-  int code = 0;
-  {
-    korvane::browser::BrowserWindow window;
-    window.Open(arguments.isEmpty() ? QUrl(QStringLiteral("about:blank"))
-                                    : korvane::browser::AddressFromText(arguments.first()));
-    window.show();
-    if (showBars) {
-      for (std::size_t index = 0; index < window.Bars().size(); ++index)
-        window.ShowBar(index, true);
-    }
-    code = QApplication::exec();
-  }
-  // The bars' modules end their work while the application still exists.
+  // Bars are shown at start; the switch of earlier versions still works.
+  arguments.removeAll(QStringLiteral("--show-bars"));
+  using korvane::browser::BrowserWindow;
+  auto* window = new BrowserWindow;
+  window->setAttribute(Qt::WA_DeleteOnClose);
+  window->Open(arguments.isEmpty() ? korvane::browser::StartPage()
+                                   : korvane::browser::AddressFromText(arguments.first()));
+  window->show();
+  window->ShowBars();
+  const int code = QApplication::exec();
+  // The bars' modules end their work while the application still exists,
+  // once every window (and so every bar) is gone.
+  korvane::browser::CloseAllWindows();
   korvane::browser::UnloadBandModules();
   return code;
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Version.h"
 #include "platform/html/Page.h"
 #include "settings/InputRecords.h"
 #include "settings/RecordHandle.h"
@@ -41,7 +42,7 @@ inline constexpr std::uint8_t kModeSaveUrl = kModeSite;
 inline constexpr std::uint8_t kModeAll = kModeOptions | kModeSite | kModeCookies;
 inline constexpr std::uint8_t kModeCookieInfo = kModeCookies;
 
-inline constexpr const char* kVersionCaption = "IE Korvane v1.06";
+inline constexpr const char* kVersionCaption = KORVANE_VERSION_TEXT;
 
 // One page element that can be clicked after the page is filled.
 struct TLinkObject {

@@ -6,6 +6,8 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QPointer>
+#include <QTest>
 #include <QToolBar>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -41,7 +43,56 @@ TEST(BrowserWindow, OpensWhatIsTypedAndShowsItsOwnPageForAnAddressThatFails) {
   EXPECT_TRUE(
       WaitFor([&] { return PageText(window.View()->page()).contains("no-such-page.html"); }));
   EXPECT_TRUE(window.AddressField()->text().endsWith("no-such-page.html"));
-  EXPECT_TRUE(window.BarButtons()->isHidden());  // nothing registered
+  EXPECT_TRUE(window.BarToggles().empty());  // nothing registered
+}
+
+// What every browser does: the address field takes the row's width, the
+// usual keys work wherever the focus is, and a page that asks for a window
+// gets one of ours, which deletes itself when closed.
+TEST(BrowserWindow, BehavesLikeABrowser) {
+  test::TempEnvironment env;
+  BrowserWindow window;
+  window.resize(900, 600);
+  window.show();
+  QApplication::setActiveWindow(&window);
+  window.Open(FixtureFile("login.html"));
+  ASSERT_TRUE(WaitFor([&] { return window.View()->title() == "Sign in"; }));
+  EXPECT_GT(window.AddressField()->width(), window.width() / 2);
+
+  window.View()->setFocus();
+  QTest::keyClick(window.View()->focusProxy(), Qt::Key_L, Qt::ControlModifier);
+  EXPECT_TRUE(WaitFor([&] { return window.AddressField()->hasFocus(); }));
+  EXPECT_EQ(window.AddressField()->selectedText(), window.AddressField()->text());
+
+  const auto windows = [] {
+    int count = 0;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+      count += dynamic_cast<BrowserWindow*>(widget) != nullptr && widget->isVisible();
+    return count;
+  };
+  window.View()->page()->runJavaScript(
+      QStringLiteral("window.open('%1')").arg(FixtureFile("register.html").toString()));
+  ASSERT_TRUE(WaitFor([&] { return windows() == 2; }));
+  BrowserWindow* opened = nullptr;
+  for (QWidget* widget : QApplication::topLevelWidgets())
+    if (auto* other = dynamic_cast<BrowserWindow*>(widget); other && other != &window)
+      opened = other;
+  ASSERT_NE(opened, nullptr);
+  EXPECT_TRUE(WaitFor([&] { return opened->View()->url() == FixtureFile("register.html"); }));
+  QPointer<BrowserWindow> watched(opened);
+  opened->close();
+  EXPECT_TRUE(WaitFor([&] { return watched.isNull(); }));
+}
+
+TEST(BrowserWindow, StartsOnTheSamplePageOfTheRecordedInstallationFolder) {
+  test::TempEnvironment env;
+  EXPECT_EQ(StartPage(), QUrl("about:blank"));  // nothing recorded
+  registry::Key key;
+  ASSERT_EQ(
+      registry::CreateKey(registry::Hive::LocalMachine, "Software\\Olmarine\\IE Korvane", key),
+      registry::Status::Ok);
+  ASSERT_EQ(key.SetString("KorvaneDirectory", KORVANE_SOURCE_DIR), registry::Status::Ok);
+  EXPECT_EQ(StartPage(), QUrl::fromLocalFile(KORVANE_SOURCE_DIR "/HTML/sample-login.html"));
 }
 
 TEST(BrowserWindow, TypedTextBecomesAnAddress) {
