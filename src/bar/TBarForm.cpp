@@ -1,12 +1,17 @@
 #include "bar/TBarForm.h"
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonValue>
 #include <QPointer>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWebEngineScript>
 
 #include "bar/TDeziBar.h"
 #include "bar/commands/BarCommandNames.h"
+#include "bar/commands/BarCommands.h"
 #include "platform/html/WebEnginePage.h"
 #include "platform/ui/Dialogs.h"
 #include "settings/KorvaneOptions.h"
@@ -26,6 +31,18 @@ const QString kNotInstalledPage = QStringLiteral(
     "<!DOCTYPE html><html><body style=\"margin:4px;font:12px sans-serif\">"
     "IE Korvane cannot find its bar page: its installation folder is not recorded. "
     "Start it once with scripts/run.sh, or install it again.</body></html>");
+
+// Shown when the bar page exists but cannot be loaded.
+QString BarPageProblemPage(const QString& page) {
+  return QStringLiteral(
+             "<!DOCTYPE html><html><body style=\"margin:4px;font:12px sans-serif\">"
+             "IE Korvane cannot show its bar page %1. Start it once with scripts/run.sh, or "
+             "install it again.</body></html>")
+      .arg(page.toHtmlEscaped());
+}
+
+// An automatic fill of the same address within this time is a loop.
+constexpr qint64 kAutoFillRepeatMs = 10000;
 
 QStringList CommandNames() {
   QStringList names;
@@ -80,15 +97,66 @@ void TBarForm::FormCreate() {
     } else {
       // A file address, whatever the folder's name holds ("#", "?", "%").
       const QUrl address = QUrl::fromLocalFile(QString::fromStdString(page));
-      BarBrowser->SetExternalAddress(address);
-      BarBrowser->Navigate(address);
+      barPage_ = address;
+      if (QFileInfo(address.toLocalFile()).isFile()) {
+        BarBrowser->SetExternalAddress(address);
+        BarBrowser->Navigate(address);
+      } else {
+        ShowBarPageProblem(address.toLocalFile());
+      }
     }
     setMinimumHeight(static_cast<int>(settings::Options->GetOption(Opt::kBarHeight).ToNumber()));
+    WatchHostPage();
   } catch (const std::exception& error) {
     ui::CurrentDialogs().Message(ui::kAppTitle, error.what(), ui::Icon::Warning);
   }
   creating_ = false;
   if (destroyWhenIdle_ && !Busy()) deleteLater();
+}
+
+void TBarForm::ShowBarPageProblem(const QString& page) {
+  BarBrowser->setHtml(BarPageProblemPage(page));
+}
+
+void TBarForm::ShowStatus(const std::string& text) {
+  if (BarBrowser->url() != barPage_) return;
+  const QString quoted =
+      QString::fromUtf8(QJsonDocument::fromVariant(QVariantList{QString::fromStdString(text)})
+                            .toJson(QJsonDocument::Compact));
+  BarBrowser->page()->runJavaScript(
+      QStringLiteral("(([text]) => { const line = document.getElementById('status');"
+                     " if (line) line.textContent = text; })(%1)")
+          .arg(quoted),
+      QWebEngineScript::ApplicationWorld);
+}
+
+// The host page's loads drive the automatic fill; the bar's own view, where
+// its page failed to load, gets its line.
+void TBarForm::WatchHostPage() {
+  connect(BarBrowser, &QWebEngineView::loadFinished, this, [this](bool ok) {
+    if (!ok && BarBrowser->url() == barPage_) ShowBarPageProblem(barPage_.toLocalFile());
+  });
+  com::ComPtr<com::IWebBrowser2> host = FBand->HostBrowser();
+  QWebEnginePage* page = nullptr;
+  if (!host || com::Failed(host->get_Page(&page)) || page == nullptr) return;
+  connect(page, &QWebEnginePage::loadFinished, this,
+          [this, page = QPointer<QWebEnginePage>(page)](bool ok) { HostPageLoaded(page, ok); });
+}
+
+// Once per load of the top document, and never on the browser's error
+// page, the help page or the bar's own page.
+void TBarForm::HostPageLoaded(QWebEnginePage* page, bool ok) {
+  if (!ok || page == nullptr || destroyWhenIdle_) return;
+  const QUrl address = page->url();
+  if (IsErrorPageAddress(address.toString(QUrl::FullyEncoded).toStdString()) ||
+      address == barPage_ || address == QUrl(QString::fromStdString(HelpPageAddress())))
+    return;
+  if (address == lastAutoFilled_ && lastAutoFill_.isValid() &&
+      lastAutoFill_.elapsed() < kAutoFillRepeatMs)
+    return;
+  lastAutoFilled_ = address;
+  lastAutoFill_.start();
+  PostAutomaticFill(*commands_);
 }
 
 com::HRESULT TBarForm::BarBrowserGetExternal(bool& external) {
@@ -147,6 +215,9 @@ BarCommandHost TBarForm::CommandHost() {
   held->host = FBand->HostBrowser();
   BarCommandHost host;
   host.owner = BarBrowser;
+  host.showStatus = [form = QPointer<TBarForm>(this)](const std::string& text) {
+    if (form) form->ShowStatus(text);
+  };
   QWebEnginePage* page = nullptr;
   if (held->host && com::Succeeded(held->host->get_Page(&page)) && page != nullptr) {
     held->browser = PageLayerOf(page);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QPointer>
+#include <QUrl>
 #include <QWidget>
 #include <memory>
 #include <string>
@@ -53,11 +55,23 @@ class TBarForm final : public QWidget, public BarWindow {
   BarCommandHost CommandHost();
   void CommandEnded();
   std::shared_ptr<html::WebEngineBrowser> PageLayerOf(QWebEnginePage* page);
+  // The line at the end of the bar page; set from a world of its own, so no
+  // script of whatever page the bar shows can get in the way.
+  void ShowStatus(const std::string& text);
+  // A page that cannot be shown leaves a line that says so, not a blank strip.
+  void ShowBarPageProblem(const QString& page);
+  void WatchHostPage();
+  void HostPageLoaded(QWebEnginePage* page, bool ok);
 
   QPointer<browser_host::TEmbeddedWB> barBrowser_;
   std::shared_ptr<html::WebEngineBrowser> pageLayer_;
   QPointer<QWebEnginePage> pageLayerPage_;
   std::unique_ptr<BarCommandSource> commands_;
+  QUrl barPage_;
+  // The last automatic fill: a page that answers its own submit with itself
+  // (a failed sign-in) must not be filled and submitted again in a loop.
+  QUrl lastAutoFilled_;
+  QElapsedTimer lastAutoFill_;
   int runningCommands_ = 0;
   bool creating_ = false;
   bool destroyWhenIdle_ = false;

@@ -12,6 +12,9 @@ std::string GeneratedPassword;
 
 namespace {
 
+// The inputs PutGeneratedPassword wrote during the running generation.
+int passwordInputsFilled = 0;
+
 std::int64_t PasswordLengthOption() {
   const std::int64_t length =
       settings::Options->GetOption(settings::TKorvaneOptions::kPasswordLength).ToNumber();
@@ -43,25 +46,33 @@ std::string MakePassword(std::int64_t length, random::RandomSource& source) {
   return password;
 }
 
-void GeneratePassword(html::WebBrowser& browser) {
+GeneratedPasswordResult GeneratePassword(html::WebBrowser& browser) {
   GeneratedPassword.clear();
   GeneratedPassword = MakePassword(PasswordLengthOption(), random::CurrentRandomSource());
+  GeneratedPasswordResult result;
   // An empty password would blank the user's clipboard and fire the page's
   // input events for nothing.
-  if (GeneratedPassword.empty()) return;
+  if (GeneratedPassword.empty()) return result;
   const std::shared_ptr<html::Document> document = browser.CurrentDocument();
   if (!document) throw Error("The browser shows no page.");
+  passwordInputsFilled = 0;
   ForEachPageInput(*document, pugi::xml_node(), PutGeneratedPassword);
   document->Flush();
-  if (settings::Options->GetOption(settings::TKorvaneOptions::kPasswordCopy).ToTruth())
-    shell::CurrentClipboard().SetText(GeneratedPassword);
+  result.inputs = passwordInputsFilled;
+  if (settings::Options->GetOption(settings::TKorvaneOptions::kPasswordCopy).ToTruth()) {
+    shell::CurrentClipboard().SetSecret(GeneratedPassword, kPasswordClipboardTime);
+    result.onClipboard = true;
+  }
+  return result;
 }
 
 void PutGeneratedPassword(const std::shared_ptr<html::InputElement>& element, pugi::xml_node) {
   SkipOnError([&] {
     if (!element) throw Error("No element.");
-    if (AsciiUpper(element->Type()) == "PASSWORD" && element->Value().empty())
+    if (AsciiUpper(element->Type()) == "PASSWORD" && element->Value().empty()) {
       element->SetValue(GeneratedPassword);
+      ++passwordInputsFilled;
+    }
   });
 }
 

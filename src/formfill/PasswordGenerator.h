@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <pugixml.hpp>
@@ -23,13 +24,21 @@ inline constexpr std::int64_t kMaxPasswordLength = 4096;
 // a capital and a small letter, then one that picks among the three.
 std::string MakePassword(std::int64_t length, random::RandomSource& source);
 
+// How long a generated password stays on the clipboard.
+inline constexpr std::chrono::seconds kPasswordClipboardTime{30};
+
+// What a generation did, for the line the bar shows after it.
+struct GeneratedPasswordResult {
+  int inputs = 0;            // password inputs that got it
+  bool onClipboard = false;  // copied, for kPasswordClipboardTime
+};
+
 // Makes a password of the length option, puts it into every empty password
 // input of the browser's current page and its frames, and copies it to the
-// clipboard when the pwdcopy option is set. A length of 0 or less makes an
-// empty password and changes nothing else, neither page nor clipboard. A
-// length option that is not a number (or too large) ends the command before
-// anything is made.
-void GeneratePassword(html::WebBrowser& browser);
+// clipboard, for kPasswordClipboardTime, when the pwdcopy option is set. A length of 0 or less
+// makes an empty password and changes nothing else, neither page nor clipboard. A length option
+// that is not a number (or too large) ends the command before anything is made.
+GeneratedPasswordResult GeneratePassword(html::WebBrowser& browser);
 
 // Writes GeneratedPassword into the element when it is an empty password
 // input. Errors skip the element; the context is not used.

@@ -346,12 +346,12 @@ int TfrmOptions::SelectedRow() const {
   return lvInputs->indexOfTopLevelItem(item);
 }
 
-void ShowOptionsDialog(QWidget* owner, std::shared_ptr<html::Document> document,
+bool ShowOptionsDialog(QWidget* owner, std::shared_ptr<html::Document> document,
                        std::uint8_t mode) {
   TfrmOptions dialog(owner);
   dialog.SetDocument(std::move(document));
   dialog.SetMode(mode);
-  dialog.ShowModal();
+  return dialog.ShowModal() == QDialog::Accepted;
 }
 
 void EditSavedSite(QWidget* owner, const std::string& url) {

@@ -195,8 +195,8 @@ class TfrmOptions : public QDialog {
 };
 
 // The callers' sequence: a dialog on the browser's document in `mode`, shown
-// modally and destroyed when it closes.
-void ShowOptionsDialog(QWidget* owner, std::shared_ptr<html::Document> document, std::uint8_t mode);
+// modally and destroyed when it closes. True when OK saved it.
+bool ShowOptionsDialog(QWidget* owner, std::shared_ptr<html::Document> document, std::uint8_t mode);
 // The saved-URL editor's Edit: the site record of `url` without a page.
 void EditSavedSite(QWidget* owner, const std::string& url);
 

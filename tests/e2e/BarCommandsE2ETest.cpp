@@ -85,7 +85,10 @@ class BarCommandsE2ETest : public test::SettingsFixture {
     BarCommandHost host;
     host.browser = browser_.get();
     host.openOptions = [this](QWidget* owner, std::shared_ptr<html::Document> document,
-                              std::uint8_t mode) { OpenDialog(owner, std::move(document), mode); };
+                              std::uint8_t mode) {
+      OpenDialog(owner, std::move(document), mode);
+      return false;
+    };
     return host;
   }};
 };

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <cstdlib>
@@ -407,6 +408,92 @@ TEST_F(BarInBrowserTest, ClosingTheBarDuringACommandWaitsForTheCommand) {
   Press("Delete");
   ASSERT_TRUE(WaitForBoxes(1));
   EXPECT_THAT(ModuleBoxes(), ElementsAre(kNothingToDelete));
+}
+
+// Once the host page has loaded, the bar fills in what was saved for it, by
+// itself and without a word; not where the option is off or the site says
+// no, and a page that answers its own submit with itself is not filled
+// again at once.
+TEST_F(BarInBrowserTest, AutoloadFillsASavedPageWhenItHasLoaded) {
+  QUrl noauto = login;
+  noauto.setQuery(QStringLiteral("noauto"));
+  std::string text = SettingsText({login, noauto});
+  const std::string noautoUrl = noauto.toString(QUrl::FullyEncoded).toStdString();
+  text.replace(text.find("url=\"" + noautoUrl + "\""), 0, "noauto=\"1\" ");
+  WriteSettings(text);
+  OpenWithBar(FixtureServer::Instance().Url("register.html"));
+
+  OpenPage(login);
+  EXPECT_TRUE(WaitFor([&] { return Value("user") == "alice"; }));
+  OpenPage(login);  // the same page again at once: left alone
+  Settle(500);
+  EXPECT_EQ(Value("user"), "");
+  OpenPage(noauto);
+  Settle(500);
+  EXPECT_EQ(Value("user"), "");
+  EXPECT_THAT(ModuleBoxes(), IsEmpty());
+
+  QUrl off = login;
+  off.setQuery(QStringLiteral("off"));
+  std::string optionOff = SettingsText({off});
+  optionOff.replace(optionOff.find("<options/>"), 10, "<options Autoload=\"0\"/>");
+  WriteSettings(optionOff);
+  OpenPage(off);
+  Settle(500);
+  EXPECT_EQ(Value("user"), "");
+  EXPECT_THAT(ModuleBoxes(), IsEmpty());
+}
+
+// The browser's page for an address it could not open is no site: Save,
+// Load, Delete, Password and Options say so; Cookies shows an empty list.
+TEST_F(BarInBrowserTest, TheErrorPageIsNoSite) {
+  OpenWithBar();
+  window->Open(QUrl("http://127.0.0.1:9/no-such-page.html"));
+  ASSERT_TRUE(WaitFor([&] { return window->View()->title() == "Cannot open the page"; }));
+  const std::string before = ReadSettings();
+  const char* buttons[] = {"Save", "Load", "Delete", "Password", "Options"};
+  for (std::size_t i = 0; i < std::size(buttons); ++i) {
+    Press(buttons[i]);
+    ASSERT_TRUE(WaitForBoxes(i + 1)) << buttons[i];
+  }
+  const std::string said =
+      "message IE Korvane: This page could not be opened, so there is nothing to save or fill.";
+  EXPECT_THAT(ModuleBoxes(), ElementsAre(said, said, said, said, said));
+  EXPECT_EQ(ReadSettings(), before);
+
+  int cookies = -1;
+  OnModalDialog user([&](QDialog& dialog) {
+    cookies = dialog.findChild<QTreeWidget*>("lvCookie")->topLevelItemCount();
+    dialog.findChild<QPushButton*>("btnCancel")->click();
+  });
+  Press("Cookies");
+  EXPECT_TRUE(WaitFor([&] { return cookies >= 0; }));
+  EXPECT_EQ(cookies, 0);
+}
+
+// Commands that show no box say in the bar's line what they did.
+TEST_F(BarInBrowserTest, TheBarsLineSaysWhatPasswordDid) {
+  OpenWithBar(FixtureServer::Instance().Url("register.html"));
+  Press("Password");
+  const auto line = [&] {
+    return EvalIn(barView->page(), "document.getElementById('status').textContent").toString();
+  };
+  EXPECT_TRUE(WaitFor([&] { return line().startsWith("A new password is in 2 inputs"); }))
+      << line().toStdString();
+  EXPECT_THAT(ModuleBoxes(), IsEmpty());
+}
+
+// A bar whose page is missing says so in its strip.
+TEST_F(BarInBrowserTest, AMissingBarPageLeavesALineThatSaysSo) {
+  RegisterInstallDir(env.Root());
+  window = std::make_unique<BrowserWindow>();
+  window->show();
+  OpenPage(login);
+  window->ShowBar(0, true);
+  barView = qobject_cast<QWebEngineView*>(window->BandHosts()[0]->BandWindow());
+  ASSERT_NE(barView, nullptr);
+  EXPECT_TRUE(WaitFor(
+      [&] { return test::PageText(barView->page()).contains("cannot show its bar page"); }));
 }
 
 }  // namespace

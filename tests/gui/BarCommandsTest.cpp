@@ -118,6 +118,10 @@ class BarCommandsTest : public test::SettingsFixture {
                               std::uint8_t mode) {
       opened.push_back({dialogOwner, std::move(document), mode, browser.Stops(),
                         static_cast<bool>(settings::FindSite(kElsewhere, false, false))});
+      return dialogSaves;
+    };
+    host.showStatus = [this](const std::string& text) {
+      if (!text.empty()) statuses.push_back(text);
     };
     return host;
   }
@@ -142,6 +146,8 @@ class BarCommandsTest : public test::SettingsFixture {
   shell::RecordingClipboard clipboard;
   QWidget owner;
   std::vector<OpenedDialog> opened;
+  bool dialogSaves = false;           // what the user does in the options dialog
+  std::vector<std::string> statuses;  // the bar's lines, "" left out
 };
 
 // SAVEURL and OPTIONS read what another program saved before they open;
@@ -315,6 +321,67 @@ TEST_F(BarCommandsTest, GenPwdFillsTheEmptyPasswordInputs) {
   EXPECT_THAT(Log(), ElementsAre("set new=" + password, "set again=" + password, "flush"));
   EXPECT_EQ(page->Elements()[1]->CurrentValue(), "kept");
   EXPECT_EQ(clipboard.Text(), password);
+  EXPECT_THAT(statuses, ElementsAre("A new password is in 2 inputs and on the clipboard. It is "
+                                    "taken off the clipboard in 30 seconds."));
+}
+
+TEST(PasswordStatusText, SaysWhereTheNewPasswordWent) {
+  const struct {
+    formfill::GeneratedPasswordResult result;
+    const char* text;
+  } cases[] = {
+      {{1, true},
+       "A new password is in 1 input and on the clipboard. It is taken off the clipboard in 30 "
+       "seconds."},
+      {{3, false}, "A new password is in 3 inputs."},
+      {{0, true},
+       "No empty password input here; the new password is on the clipboard. It is taken off the "
+       "clipboard in 30 seconds."},
+      {{0, false}, "No empty password input here, so no new password."},
+  };
+  for (const auto& c : cases) EXPECT_EQ(PasswordStatusText(c.result), c.text);
+}
+
+// Save and Delete say in the bar what they did, and only when they did it;
+// the line of the last command goes when the next starts.
+TEST_F(BarCommandsTest, SaveLoadAndDeleteSayWhatTheyDidInTheBar) {
+  Start(Site(kPage, UserRecord("alice")));
+  Run(kSaveUrl);  // the user cancels
+  dialogSaves = true;
+  Run(kSaveUrl);
+  Run(kLoadUrl);
+  boxes.answer = "No";
+  Run(kDeleteUrl);
+  boxes.answer = "Yes";
+  Run(kDeleteUrl);
+  EXPECT_THAT(statuses, ElementsAre(kSavedStatus, kLoadedStatus, kDeletedStatus));
+}
+
+// The browser's own page for an address it could not open is no site's:
+// the commands that save, fill or delete say so and touch nothing; Cookies
+// and Help still work there.
+TEST_F(BarCommandsTest, TheErrorPageIsNoSite) {
+  Start(Site(kPage));
+  const std::string before = ReadSettings();
+  boxes.answer = "Yes";
+  for (const char* address : {"data:text/html;charset=UTF-8,%3Chtml%3E%3Ctitle%3ECannot%20open",
+                              "chrome-error://chromewebdata/"}) {
+    SCOPED_TRACE(address);
+    auto errorPage = std::make_shared<fakes::FakeDocument>(address);
+    errorPage->AddInput({.type = "password", .id = "pw"});
+    browser.Show(errorPage);
+    boxes.ClearShown();
+    opened.clear();
+    for (std::int32_t number : {kSaveUrl, kLoadUrl, kDeleteUrl, kGenPwd, kOptions}) Run(number);
+    EXPECT_THAT(boxes.Shown().size(), 5u);
+    for (const ui::ShownBox& box : boxes.Shown()) EXPECT_EQ(box.text, kPageNotOpened);
+    EXPECT_THAT(opened, IsEmpty());
+    EXPECT_EQ(errorPage->Elements()[0]->CurrentValue(), "");
+    Run(kViewCookies);
+    EXPECT_EQ(opened.size(), 1u);
+  }
+  EXPECT_EQ(ReadSettings(), before);
+  EXPECT_THAT(statuses, IsEmpty());
 }
 
 // A site that gave no browser: the commands say so and touch nothing, and

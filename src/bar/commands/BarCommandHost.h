@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "platform/html/Page.h"
 
@@ -11,8 +12,9 @@ class QWidget;
 namespace korvane::bar {
 
 // Opens the options dialog on the page's document in `mode`, owned by
-// `owner`, and returns once it is closed and destroyed.
-using OptionsDialogOpener = std::function<void(
+// `owner`, and returns once it is closed and destroyed: true when the user's
+// OK saved it.
+using OptionsDialogOpener = std::function<bool(
     QWidget* owner, std::shared_ptr<html::Document> document, std::uint8_t mode)>;
 
 // The real dialog, shown modally.
@@ -26,6 +28,9 @@ struct BarCommandHost {
   // Owns the dialogs.
   QWidget* owner = nullptr;
   OptionsDialogOpener openOptions = ModalOptionsDialog();
+  // Shows a short line in the bar about what the command did ("" clears
+  // it); commands of a host without a line of its own say nothing there.
+  std::function<void(const std::string& text)> showStatus = nullptr;
   // Whatever must stay alive while the command runs (the band, the host
   // browser); let go when the command ends.
   std::shared_ptr<const void> held = nullptr;

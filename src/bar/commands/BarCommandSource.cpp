@@ -19,21 +19,29 @@ void BarCommandSource::Cancel() {
   provider_.reset();
 }
 
-com::HRESULT BarBrowserInvoke(std::int32_t number, BarCommandSource& source) {
-  const char* name = BarCommandName(number);
-  if (name == nullptr) return com::E_NOTIMPL;
-  if (source.Cancelled()) return com::S_OK;
-  std::weak_ptr<BarCommandSource::HostProvider> provider = source.provider_;
-  ui::ProcessCommandQueue().PostCommand(name, [provider, number] {
+void BarCommandSource::Post(const char* name, std::function<void(BarCommandHost&)> run) {
+  if (Cancelled()) return;
+  std::weak_ptr<HostProvider> provider = provider_;
+  ui::ProcessCommandQueue().PostCommand(name, [provider, run = std::move(run)] {
     BarCommandHost host;
     {
-      const std::shared_ptr<BarCommandSource::HostProvider> alive = provider.lock();
+      const std::shared_ptr<HostProvider> alive = provider.lock();
       if (!alive) return;
       host = (*alive)();
     }
-    RunBarCommand(number, host);
+    run(host);
   });
+}
+
+com::HRESULT BarBrowserInvoke(std::int32_t number, BarCommandSource& source) {
+  const char* name = BarCommandName(number);
+  if (name == nullptr) return com::E_NOTIMPL;
+  source.Post(name, [number](BarCommandHost& host) { RunBarCommand(number, host); });
   return com::S_OK;
+}
+
+void PostAutomaticFill(BarCommandSource& source) {
+  source.Post("AUTOLOAD", RunAutomaticFill);
 }
 
 }  // namespace korvane::bar

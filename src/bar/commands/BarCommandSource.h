@@ -28,6 +28,13 @@ class BarCommandSource {
 
  private:
   friend com::HRESULT BarBrowserInvoke(std::int32_t number, BarCommandSource& source);
+  friend void PostAutomaticFill(BarCommandSource& source);
+  // Posts `run` with the host of the moment it starts; nothing once cancelled.
+  void Post(const char* name, std::function<void(BarCommandHost&)> run);
+
+  // The automatic fill of the host page (RunAutomaticFill), in the same queue
+  // as the commands, so it never runs inside one or beside one.
+  void PostAutomaticFill(BarCommandSource& source);
   std::shared_ptr<HostProvider> provider_;
 };
 

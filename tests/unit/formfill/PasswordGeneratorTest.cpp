@@ -102,20 +102,23 @@ TEST_F(GeneratePasswordTest, FillsEveryEmptyPasswordInputOfPageAndFramesAndCopie
       ->AddInput({.type = "password", .id = "foreign"});
   page->AddInput({.type = "password", .id = "broken"})->FailOn(FakeInputElement::Member::Value);
 
-  GeneratePassword(browser);
+  const GeneratedPasswordResult result = GeneratePassword(browser);
 
   EXPECT_EQ(GeneratedPassword, "0000000000");
   EXPECT_EQ(source.Draws(), 40u);
+  EXPECT_EQ(result.inputs, 3);
+  EXPECT_TRUE(result.onClipboard);
   EXPECT_THAT(page->Log(),
               ElementsAre("set new=0000000000", "set confirm=0000000000", "set framed=0000000000"));
   EXPECT_EQ(typed->CurrentValue(), "typed");
   EXPECT_EQ(clipboard.Text(), "0000000000");
+  EXPECT_EQ(clipboard.SecretKeep(), kPasswordClipboardTime);
 }
 
 TEST_F(GeneratePasswordTest, CopyOptionOffLeavesTheClipboard) {
   SetOption("pwdcopy", "0");
   SetOption("pwdlenght", "5");
-  GeneratePassword(browser);
+  EXPECT_FALSE(GeneratePassword(browser).onClipboard);
   EXPECT_EQ(GeneratedPassword, "00000");
   EXPECT_EQ(clipboard.Text(), "earlier");
 }
