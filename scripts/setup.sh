@@ -10,6 +10,7 @@ packages=(
   qt6-base-dev qt6-declarative-dev qt6-webengine-dev qt6-webchannel-dev libgl-dev
   fonts-dejavu-core
   clang libclang-rt-14-dev clang-format
+  desktop-file-utils
 )
 
 missing=()

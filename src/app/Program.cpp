@@ -45,7 +45,7 @@ int RunProgram(const TfrmMain::SiteEditor& editSite) {
   script::InstallScriptFactory(&scripts);
   const StartOptions options = ParseSwitches(SwitchesOf(QCoreApplication::arguments()));
   ReportUnknownSwitches(options, std::cerr);
-  RecordOwnInstallDir(QCoreApplication::applicationDirPath().toStdString());
+  RecordOwnInstallDir(QCoreApplication::applicationDirPath().toStdString(), std::cerr);
   AddBandFactory(QCoreApplication::applicationFilePath().toStdString());
   settings::SettingsStartup();
   const int code = RunWithSettings(options.mode, editSite);

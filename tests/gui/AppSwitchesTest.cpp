@@ -154,16 +154,18 @@ class InstallFolderTest : public test::SettingsFixture {
 };
 
 // An installed program finds its data beside bin/ and records it once; a
-// value already there, whoever wrote it, stays.
+// value already there, whoever wrote it, stays while it holds the bar page.
 TEST_F(InstallFolderTest, AnInstalledProgramRecordsItsDataFolderUnlessOneIsRecorded) {
   const std::string prefix = env.Root() + "/prefix";
   std::filesystem::create_directories(prefix + "/bin");
   EXPECT_EQ(InstalledDataFolder(prefix + "/bin"), "");
-  std::filesystem::create_directories(prefix + "/share/korvane/HTML");
+  test::WriteTextFile(prefix + "/share/korvane/HTML/dororeraz.html", "<title>IE Korvane</title>");
   EXPECT_EQ(InstalledDataFolder(prefix + "/bin"), prefix + "/share/korvane");
 
-  RecordOwnInstallDir(prefix + "/bin");
+  std::ostringstream said;
+  RecordOwnInstallDir(prefix + "/bin", said);
   EXPECT_EQ(Recorded(), prefix + "/share/korvane");
+  EXPECT_EQ(said.str(), "");
   std::string error;
   EXPECT_EQ(RecordInstallDir("/elsewhere", error), RecordResult::Kept);
   EXPECT_EQ(Recorded(), prefix + "/share/korvane");
@@ -175,6 +177,24 @@ TEST_F(InstallFolderTest, AnInstalledProgramRecordsItsDataFolderUnlessOneIsRecor
   ASSERT_EQ(key.DeleteValue(settings::kInstallValue), registry::Status::Ok);
   ASSERT_EQ(key.SetDword(settings::kInstallValue, 7), registry::Status::Ok);
   EXPECT_EQ(RecordInstallDir("/elsewhere", error), RecordResult::Kept);
+}
+
+// A recorded folder that no longer holds the bar page (a removed checkout)
+// gives way to the installed one, which says so once.
+TEST_F(InstallFolderTest, AFolderWithoutTheBarPageIsReplacedOnce) {
+  const std::string prefix = env.Root() + "/prefix";
+  test::WriteTextFile(prefix + "/share/korvane/HTML/dororeraz.html", "<title>IE Korvane</title>");
+  std::filesystem::create_directories(prefix + "/bin");
+  std::string error;
+  ASSERT_EQ(RecordInstallDir(env.Root() + "/removed-checkout", error), RecordResult::Recorded);
+
+  std::ostringstream said;
+  RecordOwnInstallDir(prefix + "/bin", said);
+  RecordOwnInstallDir(prefix + "/bin", said);
+  EXPECT_EQ(Recorded(), prefix + "/share/korvane");
+  EXPECT_EQ(said.str(), "korvane: The recorded installation folder " + env.Root() +
+                            "/removed-checkout no longer holds HTML/dororeraz.html; recorded " +
+                            prefix + "/share/korvane instead.\n");
 }
 
 // The program itself: the register switches end it without a window (a

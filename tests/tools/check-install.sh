@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs the build into a scratch prefix and checks what a desktop sees of
+# it: both programs, the bar's module, the HTML pages, two desktop entries
+# that pass desktop-file-validate, each naming an icon that is installed.
+#   check-install.sh BUILD_DIR DESKTOP_FILE_VALIDATE
+set -euo pipefail
+build=$1
+validate=$2
+prefix=$(mktemp -d)
+trap 'rm -rf "$prefix"' EXIT
+
+cmake --install "$build" --prefix "$prefix" >/dev/null
+fail=0
+for file in bin/korvane bin/korvane-browser lib/korvane/libkorvane_band.so \
+            share/korvane/HTML/dororeraz.html share/korvane/HTML/helpeng.html; do
+  [[ -e $prefix/$file ]] || { echo "missing: $file"; fail=1; }
+done
+for entry in korvane korvane-browser; do
+  desktop=$prefix/share/applications/$entry.desktop
+  if [[ ! -f $desktop ]]; then echo "missing: $entry.desktop"; fail=1; continue; fi
+  "$validate" "$desktop" || fail=1
+  icon=$(sed -n 's/^Icon=//p' "$desktop")
+  [[ -f $prefix/share/icons/hicolor/scalable/apps/$icon.svg ]] ||
+    { echo "$entry.desktop: icon $icon is not installed"; fail=1; }
+  main=$(sed -n 's/^Categories=//p' "$desktop" | tr ';' '\n' |
+         grep -cxE 'AudioVideo|Audio|Video|Development|Education|Game|Graphics|Network|Office|Science|Settings|System|Utility' || true)
+  [[ $main == 1 ]] || { echo "$entry.desktop: $main main categories, not one"; fail=1; }
+done
+exit $fail
