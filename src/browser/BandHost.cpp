@@ -14,6 +14,7 @@
 #include "browser/HostObjects.h"
 #include "platform/com/ClassFactory.h"
 #include "platform/com/ModuleEntry.h"
+#include "platform/shell/FileTrust.h"
 
 namespace korvane::browser {
 namespace {
@@ -48,6 +49,9 @@ const LoadedModule& LoadModule(const std::string& path) {
     throw std::runtime_error("The bar's module is registered as \"" + path +
                              "\", which is no absolute path. Register the bar again.");
   }
+  // Code that others may swap is not run (the module, or a folder above it).
+  if (const std::string why = shell::WhyUntrusted(path); !why.empty())
+    throw std::runtime_error("The bar's module is not loaded: " + why + ".");
   void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
   if (handle == nullptr) {
     const char* reason = ::dlerror();

@@ -5,6 +5,7 @@
 
 #include "platform/com/Guid.h"
 #include "platform/registry/Registry.h"
+#include "platform/shell/FileTrust.h"
 
 namespace korvane::browser {
 namespace {
@@ -63,10 +64,21 @@ std::string HorizontalBandModule(const std::string& clsid) {
 
 }  // namespace
 
-std::vector<RegisteredBar> FindRegisteredBars() {
+std::vector<RegisteredBar> FindRegisteredBars(std::vector<std::string>* refused) {
+  std::vector<std::string> untrusted;
+  const auto trusted = [&](Hive hive) {
+    const std::string why = shell::WhyUntrusted(registry::HiveFilePath(hive));
+    if (!why.empty()) untrusted.push_back("The registry is not read: " + why + ".");
+    return why.empty();
+  };
+  const bool machine = trusted(Hive::LocalMachine);
+  const bool user = trusted(Hive::CurrentUser);
+  const bool classes = trusted(Hive::ClassesRoot);
+  if (refused != nullptr) *refused = untrusted;
+  if (!classes) return {};
   std::map<com::GUID, RegisteredBar> buttons;
-  ReadButtons(Hive::LocalMachine, buttons);
-  ReadButtons(Hive::CurrentUser, buttons);  // the user's entry wins
+  if (machine) ReadButtons(Hive::LocalMachine, buttons);
+  if (user) ReadButtons(Hive::CurrentUser, buttons);  // the user's entry wins
   std::vector<RegisteredBar> bars;
   for (auto& [id, bar] : buttons) {
     bar.modulePath = HorizontalBandModule(bar.bandClsid);

@@ -21,7 +21,9 @@ inline constexpr const char* kExtensionsKey = "Software\\Microsoft\\Internet Exp
 inline constexpr const char* kExplorerBarHandler = "{E0DD6CAB-2D10-11D2-8F1A-0000F87ABD16}";
 inline constexpr const char* kHorizontalBarCategory = "{00021494-0000-0000-C000-000000000046}";
 
-// Every usable bar, in the order of the buttons' keys.
-std::vector<RegisteredBar> FindRegisteredBars();
+// Every usable bar, in the order of the buttons' keys. A hive file that
+// users other than its owner and root may change is not read at all: it
+// could name any module to run. Why each was refused goes to `refused`.
+std::vector<RegisteredBar> FindRegisteredBars(std::vector<std::string>* refused = nullptr);
 
 }  // namespace korvane::browser

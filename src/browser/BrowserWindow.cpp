@@ -211,7 +211,7 @@ void BrowserWindow::BuildKeys() {
 }
 
 void BrowserWindow::BuildBarButtons() {
-  bars_ = FindRegisteredBars();
+  bars_ = FindRegisteredBars(&refusedRegistry_);
   if (!bars_.empty()) navigation_->addSeparator();
   for (std::size_t index = 0; index < bars_.size(); ++index) {
     const RegisteredBar& bar = bars_[index];

@@ -36,6 +36,9 @@ class BrowserWindow : public QMainWindow {
   // The bars' toggle buttons, in the order of Bars().
   const std::vector<QAction*>& BarToggles() const { return buttons_; }
   const std::vector<RegisteredBar>& Bars() const { return bars_; }
+  // Why registry files were not read (others may change them); empty when
+  // all were.
+  const std::vector<std::string>& RefusedRegistry() const { return refusedRegistry_; }
   // The bars' hosts, in the order of their buttons.
   const std::vector<std::unique_ptr<BandHost>>& BandHosts() const { return hosts_; }
   // Shows or closes bar `index`, as its button does; a bar that cannot be
@@ -62,6 +65,7 @@ class BrowserWindow : public QMainWindow {
   QLineEdit* address_ = nullptr;
   QToolBar* navigation_ = nullptr;
   std::vector<RegisteredBar> bars_;
+  std::vector<std::string> refusedRegistry_;
   std::vector<std::unique_ptr<BandHost>> hosts_;
   std::vector<QAction*> buttons_;
   QUrl failedAddress_;   // the address whose load failed last, until another starts

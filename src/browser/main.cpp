@@ -1,6 +1,7 @@
 // korvane-browser: a small browser window that hosts the bars the registry
 // offers.
 #include <QApplication>
+#include <QMessageBox>
 #include <iostream>
 
 #include "Version.h"
@@ -57,6 +58,20 @@ int main(int argc, char* argv[]) {
                                    : korvane::browser::AddressFromText(arguments.first()));
   window->show();
   window->ShowBars();
+  // Said once, at start: on the terminal and in a box that does not block.
+  if (!window->RefusedRegistry().empty()) {
+    QString text;
+    for (const std::string& why : window->RefusedRegistry()) {
+      std::cerr << "korvane-browser: " << why << '\n';
+      text += QString::fromStdString(why) + QLatin1Char('\n');
+    }
+    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Korvane Browser"),
+                                text + QStringLiteral("Make each file writable by its owner only "
+                                                      "(chmod go-w), then start again."),
+                                QMessageBox::Ok, window);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->show();
+  }
   const int code = QApplication::exec();
   // The bars' modules end their work while the application still exists,
   // once every window (and so every bar) is gone.

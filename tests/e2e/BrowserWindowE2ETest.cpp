@@ -1,6 +1,7 @@
 // The browser window that hosts bands, as a user drives it.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -11,6 +12,7 @@
 #include <QToolBar>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+#include <filesystem>
 #include <functional>
 
 #include "EventLoopWaits.h"
@@ -144,6 +146,12 @@ namespace {
 // A hand-edited registry decides what the browser loads: only an absolute
 // path to a file that is a bar module is ever run.
 TEST(BandHost, RefusesModulesThatAreNoAbsoluteBarModule) {
+  test::TempEnvironment env;
+  // A real module, in a folder anyone may write: someone could swap it.
+  const std::string open = env.Root() + "/open/libkorvane_band.so";
+  std::filesystem::create_directories(env.Root() + "/open");
+  std::filesystem::copy_file(KORVANE_BAND_MODULE, open);
+  ::chmod((env.Root() + "/open").c_str(), 0777);
   QMainWindow window;
   QWebEngineView view;
   const struct {
@@ -153,6 +161,7 @@ TEST(BandHost, RefusesModulesThatAreNoAbsoluteBarModule) {
       {"", "no absolute path"},
       {"libkorvane_band.so", "no absolute path"},
       {"/nonexistent/libkorvane_band.so", "could not be loaded"},
+      {open.c_str(), "may be changed by other users (mode 0777)"},
   };
   for (const auto& c : cases) {
     BandHost host(&window, &view,

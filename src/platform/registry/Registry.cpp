@@ -31,10 +31,6 @@ std::string HomeFolder() {
   return user != nullptr && user->pw_dir != nullptr ? user->pw_dir : "";
 }
 
-std::string HiveFilePath(Hive hive) {
-  return RootFolder() + "/" + HiveName(hive) + ".reg";
-}
-
 // Creates the folder and its missing parents, private to the user.
 bool MakeFolders(const std::string& folder) {
   for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
@@ -214,6 +210,10 @@ std::string RootFolder() {
   // Relative values are invalid by the XDG rules and are ignored.
   if (config.empty() || config[0] != '/') config = HomeFolder() + "/.config";
   return config + "/korvane/registry";
+}
+
+std::string HiveFilePath(Hive hive) {
+  return RootFolder() + "/" + HiveName(hive) + ".reg";
 }
 
 Status OpenKey(Hive hive, const std::string& path, Access access, Key& out) {

@@ -79,5 +79,7 @@ void SetChangeWait(std::chrono::milliseconds wait);
 
 // The folder that holds the hive files.
 std::string RootFolder();
+// The file of one hive in it (which may not exist yet).
+std::string HiveFilePath(Hive hive);
 
 }  // namespace korvane::registry

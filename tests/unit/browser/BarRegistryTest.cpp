@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "browser/BarRegistry.h"
 #include "platform/registry/Registry.h"
@@ -81,6 +82,27 @@ TEST(BarRegistry, OnlyHorizontalBarsWithAModuleAreOffered) {
 TEST(BarRegistry, NothingRegisteredOffersNothing) {
   test::TempEnvironment env;
   EXPECT_TRUE(FindRegisteredBars().empty());
+}
+
+// A hive others may change could name any module to run: the browser reads
+// none of it and says why; the other hives still count.
+TEST(BarRegistry, AHiveOthersMayChangeIsNotRead) {
+  test::TempEnvironment env;
+  RegisterBand(kBand, "/m.so");
+  AddButton(Hive::LocalMachine, kButton, "Machine", kBand);
+  AddButton(Hive::CurrentUser, kButton, "User", kBand);
+  ASSERT_EQ(::chmod(registry::HiveFilePath(Hive::CurrentUser).c_str(), 0666), 0);
+  std::vector<std::string> refused;
+  const std::vector<RegisteredBar> bars = FindRegisteredBars(&refused);
+  ASSERT_EQ(bars.size(), 1u);
+  EXPECT_EQ(bars[0].buttonText, "Machine");
+  EXPECT_THAT(refused, ::testing::ElementsAre(::testing::AllOf(
+                           ::testing::HasSubstr(registry::HiveFilePath(Hive::CurrentUser)),
+                           ::testing::HasSubstr("may be changed by other users (mode 0666)"))));
+
+  ASSERT_EQ(::chmod(registry::HiveFilePath(Hive::ClassesRoot).c_str(), 0602), 0);
+  EXPECT_TRUE(FindRegisteredBars(&refused).empty());
+  EXPECT_EQ(refused.size(), 2u);
 }
 
 }  // namespace
