@@ -143,12 +143,15 @@ void TBarForm::WatchHostPage() {
           [this, page = QPointer<QWebEnginePage>(page)](bool ok) { HostPageLoaded(page, ok); });
 }
 
-// Once per load of the top document, and never on the browser's error
-// page, the help page or the bar's own page.
+// Once per load of the top document of a web page or file, and never on
+// the browser's error page (or a source view), the help page or the bar's
+// own page.
 void TBarForm::HostPageLoaded(QWebEnginePage* page, bool ok) {
   if (!ok || page == nullptr || destroyWhenIdle_) return;
   const QUrl address = page->url();
-  if (IsErrorPageAddress(address.toString(QUrl::FullyEncoded).toStdString()) ||
+  const QString scheme = address.scheme();
+  if ((scheme != QLatin1String("http") && scheme != QLatin1String("https") &&
+       scheme != QLatin1String("file")) ||
       address == barPage_ || address == QUrl(QString::fromStdString(HelpPageAddress())))
     return;
   if (address == lastAutoFilled_ && lastAutoFill_.isValid() &&

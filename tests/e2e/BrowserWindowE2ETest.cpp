@@ -84,6 +84,18 @@ TEST(BrowserWindow, BehavesLikeABrowser) {
   QPointer<BrowserWindow> watched(opened);
   opened->close();
   EXPECT_TRUE(WaitFor([&] { return watched.isNull(); }));
+
+  // The page's source, in a window of its own.
+  QApplication::setActiveWindow(&window);
+  window.View()->setFocus();
+  QTest::keyClick(window.View()->focusProxy(), Qt::Key_U, Qt::ControlModifier);
+  ASSERT_TRUE(WaitFor([&] { return windows() == 2; }));
+  for (QWidget* widget : QApplication::topLevelWidgets())
+    if (auto* other = dynamic_cast<BrowserWindow*>(widget); other && other != &window)
+      opened = other;
+  EXPECT_TRUE(WaitFor([&] { return opened->View()->url().scheme() == "view-source"; }))
+      << opened->View()->url().toString().toStdString();
+  delete opened;
 }
 
 TEST(BrowserWindow, StartsOnTheSamplePageOfTheRecordedInstallationFolder) {
