@@ -15,6 +15,7 @@
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <exception>
 
 #include "options_dialog/OptionsColumns.h"
@@ -28,6 +29,8 @@ QCheckBox* CheckBox(const char* objectName, const char* caption) {
   box->setObjectName(objectName);
   return box;
 }
+
+constexpr int kMaxFittedColumn = 320;
 
 QPushButton* Button(const char* objectName, const char* caption) {
   auto* button = new QPushButton(QString::fromUtf8(caption));
@@ -213,10 +216,15 @@ QWidget* TfrmOptions::BuildInputsTab() {
   pmuOptions->setObjectName("pmuOptions");
   mniValue = pmuOptions->addAction("Change saved value");
   mniValue->setObjectName("mniValue");
+  chkShowPasswords = CheckBox("chkShowPasswords", "Show passwords");
   cbxLinks = new QComboBox;
   cbxLinks->setObjectName("cbxLinks");
+  // A long caption must not widen the dialog: the list shows it whole.
+  cbxLinks->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  cbxLinks->setMinimumContentsLength(20);
   auto* layout = new QVBoxLayout(tab);
   layout->addWidget(lvInputs, 1);
+  layout->addWidget(chkShowPasswords);
   layout->addWidget(new QLabel("Click on this after load"));
   layout->addWidget(cbxLinks);
   return tab;
@@ -265,6 +273,7 @@ void TfrmOptions::Connect() {
   });
   connect(lvInputs, &QTreeWidget::itemDoubleClicked, this,
           [this] { Guarded([this] { lvInputsDblClick(); }); });
+  connect(chkShowPasswords, &QCheckBox::toggled, this, [this] { ShowAllRowValues(); });
 }
 
 void TfrmOptions::SetMode(std::uint8_t mode) {
@@ -295,12 +304,45 @@ int TfrmOptions::ShowModal() {
 
 void TfrmOptions::FormShow() {
   snapshot_ = std::make_unique<settings::SettingsSnapshot>();
+  chkShowPasswords->setChecked(false);
   try {
     if (siteUrl_.empty() && document_) siteUrl_ = document_->Url();
     LoadControls();
   } catch (const std::exception& error) {
     FillingFailed(error.what());
   }
+  if (mode_ & kModeSite) FitToContents();
+}
+
+void TfrmOptions::FitToContents() {
+  const int columns = lvInputs->columnCount();
+  int wanted = 0;
+  for (int column = 0; column < columns; ++column) {
+    // A very long value is cut rather than pushing the others out of sight.
+    const int design = lvInputs->columnWidth(column);
+    lvInputs->resizeColumnToContents(column);  // the widest cell or the caption
+    const int fit = std::min(lvInputs->columnWidth(column), kMaxFittedColumn);
+    lvInputs->setColumnWidth(column, std::max(design, fit));
+    wanted += lvInputs->columnWidth(column);
+  }
+  // The width the layout needs around a list that wide, before it is shown.
+  const auto needFor = [this](int listWidth) {
+    lvInputs->setMinimumWidth(listWidth);
+    // Each level caches what it measured of the one inside it.
+    for (QWidget* widget = lvInputs; widget != nullptr; widget = widget->parentWidget()) {
+      widget->updateGeometry();
+      if (widget->layout() != nullptr) widget->layout()->invalidate();
+    }
+    return minimumSizeHint().width();
+  };
+  const int needed = needFor(wanted + lvInputs->frameWidth() * 2);
+  needFor(0);
+  if (needed <= width()) return;
+  int fitted = needed;
+  QScreen* screen = this->screen();
+  if (screen) fitted = std::min(fitted, screen->availableGeometry().width() * 9 / 10);
+  resize(std::max(fitted, width()), height());
+  if (screen) move(screen->availableGeometry().center() - rect().center());
 }
 
 void TfrmOptions::LoadControls() {

@@ -57,6 +57,11 @@ std::shared_ptr<html::InputCollection> FakeDocument::Inputs() {
   return std::make_shared<FakeInputCollection>(elements_);
 }
 
+std::shared_ptr<html::InputCollection> FakeDocument::Buttons() {
+  MaybeFail(Member::Buttons);
+  return std::make_shared<FakeInputCollection>(buttons_);
+}
+
 std::shared_ptr<html::FrameCollection> FakeDocument::Frames() {
   MaybeFail(Member::Frames);
   return std::make_shared<FakeFrameCollection>(frames_);
@@ -75,6 +80,12 @@ void FakeDocument::Flush() {
 std::shared_ptr<FakeInputElement> FakeDocument::AddInput(InputAttributes attributes) {
   elements_.push_back(std::make_shared<FakeInputElement>(std::move(attributes), log_));
   return elements_.back();
+}
+
+std::shared_ptr<FakeInputElement> FakeDocument::AddButton(InputAttributes attributes) {
+  if (attributes.type == "text") attributes.type = "submit";
+  buttons_.push_back(std::make_shared<FakeInputElement>(std::move(attributes), log_));
+  return buttons_.back();
 }
 
 std::shared_ptr<FakeDocument> FakeDocument::AddFrame(std::string url, bool refusesAccess) {

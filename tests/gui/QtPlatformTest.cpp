@@ -76,6 +76,20 @@ TEST(QtDialogs, InputBoxGivesTheTextOrNothingOnCancel) {
   EXPECT_EQ(dialogs.InputBox("Value", "New value:", "old"), std::nullopt);
 }
 
+// The title bar has room for the whole caption, however short the prompt.
+TEST(QtDialogs, InputBoxIsWideEnoughForItsCaption) {
+  QtDialogs dialogs;
+  const std::string caption = "Enter a new value for the input of this row";
+  int width = 0;
+  WhenDialogShows([&](QWidget* dialog) {
+    width = dialog->width();
+    qobject_cast<QDialog*>(dialog)->reject();
+  });
+  dialogs.InputBox(caption, "x", "");
+  EXPECT_GT(width,
+            QFontMetrics(QApplication::font()).horizontalAdvance(QString::fromStdString(caption)));
+}
+
 // Messages carry page addresses and saved values: markup in them is text.
 constexpr const char* kMarkup = "<b>x</b> & <a href='http://e.test'>y</a>";
 
