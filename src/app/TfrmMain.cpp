@@ -31,8 +31,7 @@ constexpr const char* kDeleteQuestion = "Do you wish to delete saved information
 constexpr const char* kNothingToEdit = "This entry has no address, so there is nothing to edit.";
 
 constexpr const char* kEmptyHint =
-    "No saved addresses yet. Press Save in the bar of a browser window on a page with a form, "
-    "and its address is listed here.";
+    "No saved addresses yet: press Save in the bar on a page with a form.";
 
 std::string NoBrowserText(const QUrl& url) {
   return "\"" + url.toString().toStdString() +

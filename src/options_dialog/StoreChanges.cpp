@@ -14,6 +14,7 @@
 #include "formfill/PageWalk.h"
 #include "options_dialog/OptionsColumns.h"
 #include "options_dialog/TfrmOptions.h"
+#include "platform/Error.h"
 #include "platform/ui/Dialogs.h"
 #include "settings/InputRecords.h"
 #include "settings/KorvaneOptions.h"
@@ -74,8 +75,10 @@ std::string TfrmOptions::PageRefusal() {
   if (siteUrl_.empty() || !document_) return "";
   try {
     return document_->Url() == siteUrl_ ? "" : kSiteUrlChanged;
-  } catch (const std::exception&) {
+  } catch (const PageGoneError&) {
     return kPageGone;
+  } catch (const std::exception&) {
+    return kSiteUrlChanged;  // its document was replaced: the page moved on
   }
 }
 

@@ -44,6 +44,7 @@ FakeDocument::FakeDocument(std::string url, std::shared_ptr<EventLog> log)
     : url_(std::move(url)), log_(std::move(log)) {}
 
 void FakeDocument::MaybeFail(Member member) const {
+  if (gone_) throw PageGoneError("The page is no longer available.");
   if (failing_.contains(member)) throw Error("The document cannot be read.");
 }
 
@@ -73,6 +74,7 @@ std::string FakeDocument::Cookie() {
 }
 
 void FakeDocument::Flush() {
+  if (gone_) throw PageGoneError("The page is no longer available.");
   if (failing_.contains(Member::Flush)) throw Error("The values did not reach the page.");
   if (logFlushes_) log_->push_back("flush");
 }

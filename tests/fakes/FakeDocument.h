@@ -43,6 +43,9 @@ class FakeDocument : public html::Document {
   void LogFlushes() { logFlushes_ = true; }
   // From now on the member throws korvane::Error.
   void FailOn(Member member) { failing_.insert(member); }
+  // From now on every member throws korvane::PageGoneError, as when the
+  // page's render process ended.
+  void GoAway() { gone_ = true; }
 
   const std::vector<std::shared_ptr<FakeInputElement>>& Elements() const { return elements_; }
   const EventLog& Log() const { return *log_; }
@@ -64,6 +67,7 @@ class FakeDocument : public html::Document {
   std::string cookie_;
   std::set<Member> failing_;
   bool logFlushes_ = false;
+  bool gone_ = false;
 };
 
 }  // namespace korvane::fakes

@@ -493,7 +493,10 @@ TEST_F(OptionsDialogTest, OkRefusesWhenThePageNoLongerShowsTheSite) {
       {"moved", [](fakes::FakeDocument& page) { page.SetUrl("http://a.example/elsewhere"); },
        "IE Korvane: Cannot save settings - site URL was changed, probably, because of script "
        "test."},
-      {"gone", [](fakes::FakeDocument& page) { page.FailOn(fakes::FakeDocument::Member::Url); },
+      {"replaced", [](fakes::FakeDocument& page) { page.FailOn(fakes::FakeDocument::Member::Url); },
+       "IE Korvane: Cannot save settings - site URL was changed, probably, because of script "
+       "test."},
+      {"gone", [](fakes::FakeDocument& page) { page.GoAway(); },
        "IE Korvane: The page is no longer available; the changes were not saved."},
   };
   Start(kEmpty);

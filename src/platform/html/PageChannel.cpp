@@ -439,7 +439,7 @@ bool PageChannel::Gone() const {
 }
 
 void PageChannel::ThrowIfGone() const {
-  if (Gone()) throw Error("The page is no longer available.");
+  if (Gone()) throw PageGoneError("The page is no longer available.");
 }
 
 bool PageChannel::Evaluate(const QString& script, quint32 world, std::chrono::milliseconds timeout,
