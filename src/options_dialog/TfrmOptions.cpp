@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTreeWidget>
@@ -31,6 +32,27 @@ QCheckBox* CheckBox(const char* objectName, const char* caption) {
 }
 
 constexpr int kMaxFittedColumn = 320;
+constexpr int kFittedRows = 50;
+
+// The widest cell of the first rows of the column, or its caption. Measured
+// as text, and only over the rows a first look shows and some more: shaping
+// every cell of a page of a few hundred inputs costs more than the rest of
+// the dialog's opening.
+int ContentWidth(const QTreeWidget& list, int column) {
+  const QFontMetrics metrics = list.fontMetrics();
+  QStyle* style = list.style();
+  int padding = 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &list) + 1) +
+                2 * style->pixelMetric(QStyle::PM_LayoutHorizontalSpacing, nullptr, &list);
+  if (column == 0) {  // the check box before the caption
+    padding += style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, &list) +
+               style->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, &list);
+  }
+  int widest = 0;
+  const int rows = std::min(list.topLevelItemCount(), kFittedRows);
+  for (int row = 0; row < rows; ++row)
+    widest = std::max(widest, metrics.horizontalAdvance(list.topLevelItem(row)->text(column)));
+  return std::max(widest + padding, list.header()->sectionSizeHint(column));
+}
 
 QPushButton* Button(const char* objectName, const char* caption) {
   auto* button = new QPushButton(QString::fromUtf8(caption));
@@ -319,10 +341,8 @@ void TfrmOptions::FitToContents() {
   int wanted = 0;
   for (int column = 0; column < columns; ++column) {
     // A very long value is cut rather than pushing the others out of sight.
-    const int design = lvInputs->columnWidth(column);
-    lvInputs->resizeColumnToContents(column);  // the widest cell or the caption
-    const int fit = std::min(lvInputs->columnWidth(column), kMaxFittedColumn);
-    lvInputs->setColumnWidth(column, std::max(design, fit));
+    const int fit = std::min(ContentWidth(*lvInputs, column), kMaxFittedColumn);
+    lvInputs->setColumnWidth(column, std::max(lvInputs->columnWidth(column), fit));
     wanted += lvInputs->columnWidth(column);
   }
   // The width the layout needs around a list that wide, before it is shown.
