@@ -50,7 +50,7 @@ void TfrmOptions::mniValueClick() {
   const InputRow& input = rows_[static_cast<std::size_t>(row)];
   const std::optional<std::string> value = ui::CurrentDialogs().InputBox(
       "Enter new value", "Enter new value for " + InputLabel(input.id, input.name, input.type),
-      input.savedValue);
+      input.savedValue, PasswordHidden(input));
   if (value) SetSavedValue(row, *value);
 }
 

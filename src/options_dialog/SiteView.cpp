@@ -198,7 +198,7 @@ void TfrmOptions::AppendRow(InputRow row, bool ticked) {
 
 void TfrmOptions::ShowRowValues(int index) {
   const InputRow& row = rows_.at(static_cast<std::size_t>(index));
-  const bool hidden = !chkShowPasswords->isChecked() && AsciiUpper(row.type) == "PASSWORD";
+  const bool hidden = PasswordHidden(row);
   const auto shown = [hidden](const std::string& value) {
     const QString text = Q(value);
     return hidden ? QString(text.size(), QChar(0x25CF)) : text;
@@ -206,6 +206,10 @@ void TfrmOptions::ShowRowValues(int index) {
   QTreeWidgetItem* item = lvInputs->topLevelItem(index);
   item->setText(kColumnSaved, shown(row.savedValue));
   item->setText(kColumnCurrent, shown(row.currentValue));
+}
+
+bool TfrmOptions::PasswordHidden(const InputRow& row) const {
+  return !chkShowPasswords->isChecked() && AsciiUpper(row.type) == "PASSWORD";
 }
 
 void TfrmOptions::ShowAllRowValues() {

@@ -135,6 +135,8 @@ class TfrmOptions : public QDialog {
   // The row's value columns, as dots for a password unless shown.
   void ShowRowValues(int row);
   void ShowAllRowValues();
+  // A password row while "Show passwords" is unticked.
+  bool PasswordHidden(const InputRow& row) const;
   // The Inputs list's columns fit their content, and the dialog grows for
   // them as far as the screen allows.
   void FitToContents();

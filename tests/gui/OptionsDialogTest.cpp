@@ -224,9 +224,12 @@ TEST_F(OptionsDialogTest, PasswordsShowAsDotsUntilTheUserAsks) {
   dialogs.QueueAnswers({"longer1"});
   dialog->mniValueClick();
   EXPECT_EQ(dialogs.Shown().back().text, "Enter new value for \"pass\"");
+  EXPECT_EQ(dialogs.Shown().back().kind, "hidden input");  // the box shows dots too
   EXPECT_EQ(Rows()[1], "+|pass|password|" + dots6 + "\u25CF|" + dots6 + "|/session");
   dialog->chkShowPasswords->setChecked(true);
   EXPECT_EQ(Rows()[1], "+|pass|password|longer1|secret|/session");
+  dialog->mniValueClick();  // cancelled
+  EXPECT_EQ(dialogs.Shown().back().kind, "input");
   ASSERT_TRUE(dialog->btnOkClick());
   EXPECT_THAT(SavedSite(kLogin), HasSubstr("name=\"pass/session\" value=\"longer1\""));
 

@@ -72,6 +72,14 @@ TEST(QtDialogs, InputBoxGivesTheTextOrNothingOnCancel) {
     input->accept();
   });
   EXPECT_EQ(dialogs.InputBox("Value", "New value:", "old"), "new value");
+  QLineEdit::EchoMode echo = QLineEdit::Normal;
+  WhenDialogShows([&](QWidget* dialog) {
+    auto* input = qobject_cast<QInputDialog*>(dialog);
+    echo = input->textEchoMode();
+    input->reject();
+  });
+  dialogs.InputBox("Value", "New password:", "secret", true);
+  EXPECT_EQ(echo, QLineEdit::Password);
   WhenDialogShows([](QWidget* dialog) { qobject_cast<QDialog*>(dialog)->reject(); });
   EXPECT_EQ(dialogs.InputBox("Value", "New value:", "old"), std::nullopt);
 }

@@ -58,10 +58,11 @@ bool QtDialogs::AskYesNo(const std::string& caption, const std::string& text, Ic
 
 std::optional<std::string> QtDialogs::InputBox(const std::string& caption,
                                                const std::string& prompt,
-                                               const std::string& initial) {
+                                               const std::string& initial, bool hidden) {
   QInputDialog dialog;
   dialog.setWindowTitle(Q(caption));
   dialog.setInputMode(QInputDialog::TextInput);
+  dialog.setTextEchoMode(hidden ? QLineEdit::Password : QLineEdit::Normal);
   dialog.setLabelText(Q(prompt));
   // QInputDialog offers no text format of its own; its label guesses one.
   for (QLabel* label : dialog.findChildren<QLabel*>()) label->setTextFormat(Qt::PlainText);
