@@ -348,10 +348,11 @@ void TfrmOptions::FitToContents() {
   // The width the layout needs around a list that wide, before it is shown.
   const auto needFor = [this](int listWidth) {
     lvInputs->setMinimumWidth(listWidth);
-    // Each level caches what it measured of the one inside it.
-    for (QWidget* widget = lvInputs; widget != nullptr; widget = widget->parentWidget()) {
+    // Each level up to the dialog caches what it measured of the one inside.
+    for (QWidget* widget = lvInputs;; widget = widget->parentWidget()) {
       widget->updateGeometry();
       if (widget->layout() != nullptr) widget->layout()->invalidate();
+      if (widget == this) break;
     }
     return minimumSizeHint().width();
   };
