@@ -25,7 +25,7 @@ void BM_ListWindow(benchmark::State& state) {
   for (auto _ : state) {
     const auto start = Clock::now();
     {
-      app::TfrmMain window([](QWidget*, const std::string&) {}, [](const QUrl&) {});
+      app::TfrmMain window([](QWidget*, const std::string&) {}, [](const QUrl&) { return true; });
       window.show();
       QApplication::processEvents();
       rows = window.Model().rowCount();

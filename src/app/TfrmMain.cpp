@@ -1,8 +1,11 @@
 #include "app/TfrmMain.h"
 
+#include <QContextMenuEvent>
 #include <QDesktopServices>
 #include <QFrame>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QPointer>
 #include <QTreeView>
@@ -27,6 +30,15 @@ constexpr const char* kDeleteCaption = "Delete confirmation";
 constexpr const char* kDeleteQuestion = "Do you wish to delete saved information about this site?";
 constexpr const char* kNothingToEdit = "This entry has no address, so there is nothing to edit.";
 
+constexpr const char* kEmptyHint =
+    "No saved addresses yet: press Save in the bar on a page with a form.";
+
+std::string NoBrowserText(const QUrl& url) {
+  return "\"" + url.toString().toStdString() +
+         "\" was not opened: no web browser could be started. Set a default web browser for "
+         "your desktop and try again.";
+}
+
 std::string NotOpenedText(const QString& text) {
   return "\"" + text.toStdString() +
          "\" was not opened: only web addresses (http and https) are handed to the web browser.";
@@ -43,8 +55,8 @@ bool RemoveRecordOf(const SiteListModel::Row& row) {
 
 }  // namespace
 
-void TfrmMain::OpenInWebBrowser(const QUrl& url) {
-  QDesktopServices::openUrl(url);
+bool TfrmMain::OpenInWebBrowser(const QUrl& url) {
+  return QDesktopServices::openUrl(url);
 }
 
 TfrmMain::TfrmMain(SiteEditor editSite, UrlOpener openUrl, QWidget* parent)
@@ -82,6 +94,16 @@ void TfrmMain::BuildControls() {
   lvMain_->header()->resizeSection(0, 500);
   new HotTrackDelegate(lvMain_);
   connect(lvMain_, &QAbstractItemView::doubleClicked, this, &TfrmMain::lvMainDblClick);
+  lvMain_->installEventFilter(this);
+  emptyHint_ = new QLabel(QString::fromLatin1(kEmptyHint), lvMain_->viewport());
+  emptyHint_->setObjectName(QStringLiteral("lblEmpty"));
+  emptyHint_->setMargin(4);
+  emptyHint_->setEnabled(false);  // drawn as a hint, not as a row
+  emptyHint_->move(0, 0);
+  emptyHint_->resize(emptyHint_->sizeHint());
+  connect(model_, &QAbstractItemModel::modelReset, this, &TfrmMain::ShowWhetherEmpty);
+  connect(model_, &QAbstractItemModel::rowsRemoved, this, &TfrmMain::ShowWhetherEmpty);
+  connect(model_, &QAbstractItemModel::rowsInserted, this, &TfrmMain::ShowWhetherEmpty);
 
   auto* panelLayout = new QVBoxLayout(panel1_);
   panelLayout->setContentsMargins(2, 2, 2, 2);
@@ -132,6 +154,47 @@ void TfrmMain::FormCreate() {
     }
   }
   model_->SetRows(std::move(rows));
+  ShowWhetherEmpty();
+}
+
+void TfrmMain::ShowWhetherEmpty() {
+  emptyHint_->setVisible(model_->rowCount() == 0);
+}
+
+bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == lvMain_ && event->type() == QEvent::KeyPress)
+    return ListKey(*static_cast<QKeyEvent*>(event));
+  // The menu key as the platform reports it, after its key press.
+  if (watched == lvMain_ && event->type() == QEvent::ContextMenu &&
+      static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard) {
+    MenuFromKeyboard();
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+bool TfrmMain::ListKey(const QKeyEvent& key) {
+  const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
+  const bool plain = modifiers == Qt::NoModifier;
+  if (plain && (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter)) {
+    lvMainDblClick();
+  } else if (plain && key.key() == Qt::Key_Delete) {
+    mnuDeleteClick();
+  } else if ((plain && key.key() == Qt::Key_Menu) ||
+             (modifiers == Qt::ShiftModifier && key.key() == Qt::Key_F10)) {
+    MenuFromKeyboard();
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// Under the selected item, or at the list's corner when none is selected;
+// once, though the platform may report the menu key twice.
+void TfrmMain::MenuFromKeyboard() {
+  if (pmuMain_->isVisible()) return;
+  const QRect item = lvMain_->visualRect(Selected());
+  ShowMenu(item.isValid() ? item.bottomLeft() : QPoint(0, 0));
 }
 
 void TfrmMain::pmuMainPopup() {
@@ -202,7 +265,7 @@ void TfrmMain::OpenSite(const QPersistentModelIndex& index) {
     ui::ShowMessage(NotOpenedText(text));
     return;
   }
-  openUrl_(*url);
+  if (!openUrl_(*url)) ui::ShowMessage(NoBrowserText(*url));
 }
 
 }  // namespace korvane::app

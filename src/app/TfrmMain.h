@@ -7,6 +7,8 @@
 #include <string>
 
 class QAction;
+class QKeyEvent;
+class QLabel;
 class QFrame;
 class QMenu;
 class QTreeView;
@@ -24,10 +26,10 @@ class TfrmMain : public QWidget {
  public:
   // Opens the site of `url` for editing, in a modal dialog owned by `owner`.
   using SiteEditor = std::function<void(QWidget* owner, const std::string& url)>;
-  // Hands a web address to the web browser.
-  using UrlOpener = std::function<void(const QUrl& url)>;
+  // Hands a web address to the web browser; false when none could be started.
+  using UrlOpener = std::function<bool(const QUrl& url)>;
 
-  static void OpenInWebBrowser(const QUrl& url);
+  static bool OpenInWebBrowser(const QUrl& url);
 
   explicit TfrmMain(SiteEditor editSite, UrlOpener openUrl = OpenInWebBrowser,
                     QWidget* parent = nullptr);
@@ -44,7 +46,15 @@ class TfrmMain : public QWidget {
 
   SiteListModel& Model() const { return *model_; }
 
+ protected:
+  // The list's keys: Enter edits, Delete deletes, the menu key and
+  // Shift+F10 open the menu at the selected item.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
+  bool ListKey(const QKeyEvent& key);
+  void MenuFromKeyboard();
+  void ShowWhetherEmpty();
   void BuildControls();
   void BuildMenu();
   void ShowMenu(const QPoint& position);
@@ -63,6 +73,7 @@ class TfrmMain : public QWidget {
   QAction* mnuEdit_ = nullptr;
   QAction* mnuDelete_ = nullptr;
   QAction* mnuOpen_ = nullptr;
+  QLabel* emptyHint_ = nullptr;
 };
 
 }  // namespace korvane::app

@@ -56,9 +56,21 @@ bool ClickMatchingInput(html::InputCollection& inputs, const std::string& addres
   return found;
 }
 
-void AutoClick(html::Document& document, pugi::xml_node autolink) {
+namespace {
+
+// The document's inputs, then its buttons.
+bool ClickInDocument(html::Document& document, pugi::xml_node autolink) {
   const std::shared_ptr<html::InputCollection> inputs = document.Inputs();
-  if (ClickMatchingInput(*inputs, document.Url(), autolink)) return;
+  const std::string address = document.Url();
+  if (ClickMatchingInput(*inputs, address, autolink)) return true;
+  const std::shared_ptr<html::InputCollection> buttons = document.Buttons();
+  return ClickMatchingInput(*buttons, address, autolink);
+}
+
+}  // namespace
+
+void AutoClick(html::Document& document, pugi::xml_node autolink) {
+  if (ClickInDocument(document, autolink)) return;
   const std::shared_ptr<html::FrameCollection> frames = document.Frames();
   const int length = frames->Length();
   for (int index = 0; index < length; ++index) {
@@ -66,8 +78,7 @@ void AutoClick(html::Document& document, pugi::xml_node autolink) {
     SkipOnError([&] {
       const std::shared_ptr<html::Document> frameDocument = frames->ItemDocument(index);
       if (!frameDocument) return;
-      const std::shared_ptr<html::InputCollection> frameInputs = frameDocument->Inputs();
-      found = ClickMatchingInput(*frameInputs, frameDocument->Url(), autolink);
+      found = ClickInDocument(*frameDocument, autolink);
     });
     if (found) return;
   }

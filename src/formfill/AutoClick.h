@@ -9,10 +9,10 @@
 // Clicking the element a site record names after the page has been filled.
 namespace korvane::formfill {
 
-// Clicks the first INPUT element that matches the autolink description: the
-// page's own elements first, then those of each of the page's frames in
-// order. A frame that fails is skipped; errors on the page itself reach the
-// caller.
+// Clicks the first INPUT or BUTTON element that matches the autolink
+// description: the page's own elements first (its inputs, then its
+// buttons), then those of each of the page's frames in order. A frame that
+// fails is skipped; errors on the page itself reach the caller.
 void AutoClick(html::Document& document, pugi::xml_node autolink);
 
 // Clicks the first element of `inputs` whose id, name, trimmed value and type,

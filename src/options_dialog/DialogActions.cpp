@@ -26,6 +26,14 @@ std::string StartFolder() {
   return home ? home : "";
 }
 
+// The input as the list names it: its id, else its name, else its type.
+std::string InputLabel(const std::string& id, const std::string& name, const std::string& type) {
+  if (!id.empty()) return "\"" + id + "\"";
+  if (!name.empty()) return "\"" + name + "\"";
+  return type.empty() ? "the input without id or name"
+                      : "the " + type + " input without id or name";
+}
+
 }  // namespace
 
 void TfrmOptions::pmuOptionsPopup() {
@@ -39,8 +47,10 @@ void TfrmOptions::lvInputsDblClick() {
 void TfrmOptions::mniValueClick() {
   const int row = SelectedRow();
   if (row < 0) return;
+  const InputRow& input = rows_[static_cast<std::size_t>(row)];
   const std::optional<std::string> value = ui::CurrentDialogs().InputBox(
-      "Enter new value", "Enter new value", rows_[static_cast<std::size_t>(row)].savedValue);
+      "Enter new value", "Enter new value for " + InputLabel(input.id, input.name, input.type),
+      input.savedValue, PasswordHidden(input));
   if (value) SetSavedValue(row, *value);
 }
 
@@ -48,9 +58,8 @@ void TfrmOptions::SetSavedValue(int row, const std::string& value) {
   InputRow& input = rows_[static_cast<std::size_t>(row)];
   input.savedValue = value;
   input.savedValueAbsent = false;
-  QTreeWidgetItem* item = lvInputs->topLevelItem(row);
-  item->setText(kColumnSaved, QString::fromStdString(value));
-  item->setCheckState(kColumnId, Qt::Checked);
+  ShowRowValues(row);
+  lvInputs->topLevelItem(row)->setCheckState(kColumnId, Qt::Checked);
 }
 
 void TfrmOptions::btnSaveClick() {

@@ -156,8 +156,10 @@ void TfrmOptions::AddInputRow(html::InputElement& element,
       row.savedValue = TextAttr(record, "value");
     } else {
       row.savedValue = row.currentValue;
+      // An input left empty is not proposed: its record would empty what
+      // the user types there before the next fill.
       ticked = !(mode_ & (kModeOptions | kModeCookies)) &&
-               (upperType == "TEXT" || upperType == "PASSWORD");
+               (upperType == "TEXT" || upperType == "PASSWORD") && !row.currentValue.empty();
     }
     AppendRow(std::move(row), ticked);
   });
@@ -186,30 +188,55 @@ void TfrmOptions::AppendRow(InputRow row, bool ticked) {
   item->setText(kColumnId, Q(row.id));
   item->setText(kColumnName, Q(row.name));
   item->setText(kColumnType, Q(row.type));
-  item->setText(kColumnSaved, Q(row.savedValue));
-  item->setText(kColumnCurrent, Q(row.currentValue));
   if (row.hasForm) item->setText(kColumnForm, Q(row.form));
   item->setFlags((item->flags() | Qt::ItemIsUserCheckable) & ~Qt::ItemIsEditable);
   item->setCheckState(kColumnId, ticked ? Qt::Checked : Qt::Unchecked);
   rows_.push_back(std::move(row));
   lvInputs->addTopLevelItem(item);
+  ShowRowValues(lvInputs->topLevelItemCount() - 1);
+}
+
+void TfrmOptions::ShowRowValues(int index) {
+  const InputRow& row = rows_.at(static_cast<std::size_t>(index));
+  const bool hidden = PasswordHidden(row);
+  const auto shown = [hidden](const std::string& value) {
+    const QString text = Q(value);
+    return hidden ? QString(text.size(), QChar(0x25CF)) : text;
+  };
+  QTreeWidgetItem* item = lvInputs->topLevelItem(index);
+  item->setText(kColumnSaved, shown(row.savedValue));
+  item->setText(kColumnCurrent, shown(row.currentValue));
+}
+
+bool TfrmOptions::PasswordHidden(const InputRow& row) const {
+  return !chkShowPasswords->isChecked() && AsciiUpper(row.type) == "PASSWORD";
+}
+
+void TfrmOptions::ShowAllRowValues() {
+  for (int index = 0; index < lvInputs->topLevelItemCount(); ++index) ShowRowValues(index);
 }
 
 void TfrmOptions::FillLinks(html::Document& document) {
   candidates_.clear();
   cbxLinks->clear();
   cbxLinks->addItem(QString());
-  AddLinks(*document.Inputs(), document.Url());
+  AddDocumentLinks(document);
   const std::shared_ptr<html::FrameCollection> frames = document.Frames();
   const int count = frames->Length();
   for (int index = 0; index < count; ++index) {
-    formfill::SkipOnError([&] {
-      const std::shared_ptr<html::Document> frame = frames->ItemDocument(index);
-      AddLinks(*frame->Inputs(), frame->Url());
-    });
+    formfill::SkipOnError([&] { AddDocumentLinks(*frames->ItemDocument(index)); });
   }
   linksBuilt_ = true;
   cbxLinks->setEnabled(cbxLinks->count() > 1);
+}
+
+// The document's buttons in the order the fill's click looks for them: its
+// inputs, then its BUTTON elements.
+void TfrmOptions::AddDocumentLinks(html::Document& document) {
+  const std::shared_ptr<html::InputCollection> inputs = document.Inputs();
+  const std::string address = document.Url();
+  AddLinks(*inputs, address);
+  AddLinks(*document.Buttons(), address);
 }
 
 void TfrmOptions::AddLinks(html::InputCollection& inputs, const std::string& address) {
@@ -220,7 +247,10 @@ void TfrmOptions::AddLinks(html::InputCollection& inputs, const std::string& add
       TLinkObject link;
       link.type = element->Type();
       const std::string upperType = AsciiUpper(link.type);
-      if (upperType != "BUTTON" && upperType != "SUBMIT" && upperType != "IMAGE") return;
+      if (upperType != "BUTTON" && upperType != "SUBMIT" && upperType != "RESET" &&
+          upperType != "IMAGE") {
+        return;
+      }
       link.name = element->Name();
       link.id = element->Id();
       if (link.name.empty() && link.id.empty()) return;

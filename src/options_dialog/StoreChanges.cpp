@@ -14,6 +14,7 @@
 #include "formfill/PageWalk.h"
 #include "options_dialog/OptionsColumns.h"
 #include "options_dialog/TfrmOptions.h"
+#include "platform/Error.h"
 #include "platform/ui/Dialogs.h"
 #include "settings/InputRecords.h"
 #include "settings/KorvaneOptions.h"
@@ -30,6 +31,12 @@ using Opt = settings::TKorvaneOptions;
 
 constexpr const char* kSiteUrlChanged =
     "Cannot save settings - site URL was changed, probably, because of script test.";
+constexpr const char* kPageGone = "The page is no longer available; the changes were not saved.";
+
+std::string DeletedRecordQuestion(const std::string& url) {
+  return "The saved information about " + url +
+         " was deleted by another program while this window was open.\n\nSave it anew?";
+}
 
 // A site record with nothing of its own: it would only hide the default
 // record of its host from its address.
@@ -45,11 +52,13 @@ bool IsEmptySite(pugi::xml_node site) {
 }  // namespace
 
 bool TfrmOptions::btnOkClick() {
-  if (!PageStillShowsSite()) {
-    ui::ShowMessage(kSiteUrlChanged);
+  const std::string refusal = PageRefusal();
+  if (!refusal.empty()) {
+    ui::ShowMessage(refusal);
     return false;
   }
   try {
+    if (!MaySaveDeletedRecord()) return false;
     StoreChanges();
   } catch (const std::exception& error) {
     ui::CurrentDialogs().Message("Error", error.what(), ui::Icon::Warning);
@@ -60,14 +69,31 @@ bool TfrmOptions::btnOkClick() {
 }
 
 // A page that moved to another address, or whose document can no longer be
-// read at all, is not the page whose inputs the dialog shows.
-bool TfrmOptions::PageStillShowsSite() {
-  if (siteUrl_.empty() || !document_) return true;
+// read at all (a script that ran away ended it, the window went), is not the
+// page whose inputs the dialog shows.
+std::string TfrmOptions::PageRefusal() {
+  if (siteUrl_.empty() || !document_) return "";
   try {
-    return document_->Url() == siteUrl_;
+    return document_->Url() == siteUrl_ ? "" : kSiteUrlChanged;
+  } catch (const PageGoneError&) {
+    return kPageGone;
   } catch (const std::exception&) {
-    return false;
+    return kSiteUrlChanged;  // its document was replaced: the page moved on
   }
+}
+
+// Only a record that was there when the dialog opened can have been deleted
+// meanwhile. The question is asked with no lock held: the other program
+// never waits for this user.
+bool TfrmOptions::MaySaveDeletedRecord() {
+  if (!(mode_ & kModeSite) || createdSite_) return true;
+  {
+    settings::SettingsLock lock;
+    settings::ReloadIfChanged();
+    if (settings::FindSite(siteUrl_, false, false)) return true;
+  }
+  return ui::CurrentDialogs().AskYesNo(ui::kAppTitle, DeletedRecordQuestion(siteUrl_),
+                                       ui::Icon::Question);
 }
 
 void TfrmOptions::StoreChanges() {

@@ -11,10 +11,12 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <exception>
 
 #include "options_dialog/OptionsColumns.h"
@@ -27,6 +29,29 @@ QCheckBox* CheckBox(const char* objectName, const char* caption) {
   auto* box = new QCheckBox(QString::fromUtf8(caption));
   box->setObjectName(objectName);
   return box;
+}
+
+constexpr int kMaxFittedColumn = 320;
+constexpr int kFittedRows = 50;
+
+// The widest cell of the first rows of the column, or its caption. Measured
+// as text, and only over the rows a first look shows and some more: shaping
+// every cell of a page of a few hundred inputs costs more than the rest of
+// the dialog's opening.
+int ContentWidth(const QTreeWidget& list, int column) {
+  const QFontMetrics metrics = list.fontMetrics();
+  QStyle* style = list.style();
+  int padding = 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &list) + 1) +
+                2 * style->pixelMetric(QStyle::PM_LayoutHorizontalSpacing, nullptr, &list);
+  if (column == 0) {  // the check box before the caption
+    padding += style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, &list) +
+               style->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, &list);
+  }
+  int widest = 0;
+  const int rows = std::min(list.topLevelItemCount(), kFittedRows);
+  for (int row = 0; row < rows; ++row)
+    widest = std::max(widest, metrics.horizontalAdvance(list.topLevelItem(row)->text(column)));
+  return std::max(widest + padding, list.header()->sectionSizeHint(column));
 }
 
 QPushButton* Button(const char* objectName, const char* caption) {
@@ -213,10 +238,15 @@ QWidget* TfrmOptions::BuildInputsTab() {
   pmuOptions->setObjectName("pmuOptions");
   mniValue = pmuOptions->addAction("Change saved value");
   mniValue->setObjectName("mniValue");
+  chkShowPasswords = CheckBox("chkShowPasswords", "Show passwords");
   cbxLinks = new QComboBox;
   cbxLinks->setObjectName("cbxLinks");
+  // A long caption must not widen the dialog: the list shows it whole.
+  cbxLinks->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  cbxLinks->setMinimumContentsLength(20);
   auto* layout = new QVBoxLayout(tab);
   layout->addWidget(lvInputs, 1);
+  layout->addWidget(chkShowPasswords);
   layout->addWidget(new QLabel("Click on this after load"));
   layout->addWidget(cbxLinks);
   return tab;
@@ -265,6 +295,7 @@ void TfrmOptions::Connect() {
   });
   connect(lvInputs, &QTreeWidget::itemDoubleClicked, this,
           [this] { Guarded([this] { lvInputsDblClick(); }); });
+  connect(chkShowPasswords, &QCheckBox::toggled, this, [this] { ShowAllRowValues(); });
 }
 
 void TfrmOptions::SetMode(std::uint8_t mode) {
@@ -295,12 +326,44 @@ int TfrmOptions::ShowModal() {
 
 void TfrmOptions::FormShow() {
   snapshot_ = std::make_unique<settings::SettingsSnapshot>();
+  chkShowPasswords->setChecked(false);
   try {
     if (siteUrl_.empty() && document_) siteUrl_ = document_->Url();
     LoadControls();
   } catch (const std::exception& error) {
     FillingFailed(error.what());
   }
+  if (mode_ & kModeSite) FitToContents();
+}
+
+void TfrmOptions::FitToContents() {
+  const int columns = lvInputs->columnCount();
+  int wanted = 0;
+  for (int column = 0; column < columns; ++column) {
+    // A very long value is cut rather than pushing the others out of sight.
+    const int fit = std::min(ContentWidth(*lvInputs, column), kMaxFittedColumn);
+    lvInputs->setColumnWidth(column, std::max(lvInputs->columnWidth(column), fit));
+    wanted += lvInputs->columnWidth(column);
+  }
+  // The width the layout needs around a list that wide, before it is shown.
+  const auto needFor = [this](int listWidth) {
+    lvInputs->setMinimumWidth(listWidth);
+    // Each level up to the dialog caches what it measured of the one inside.
+    for (QWidget* widget = lvInputs;; widget = widget->parentWidget()) {
+      widget->updateGeometry();
+      if (widget->layout() != nullptr) widget->layout()->invalidate();
+      if (widget == this) break;
+    }
+    return minimumSizeHint().width();
+  };
+  const int needed = needFor(wanted + lvInputs->frameWidth() * 2);
+  needFor(0);
+  if (needed <= width()) return;
+  int fitted = needed;
+  QScreen* screen = this->screen();
+  if (screen) fitted = std::min(fitted, screen->availableGeometry().width() * 9 / 10);
+  resize(std::max(fitted, width()), height());
+  if (screen) move(screen->availableGeometry().center() - rect().center());
 }
 
 void TfrmOptions::LoadControls() {

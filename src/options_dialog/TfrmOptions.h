@@ -128,17 +128,30 @@ class TfrmOptions : public QDialog {
   void AddInputRow(html::InputElement& element, const settings::InputRecordIndex& records);
   void AddSavedRows(pugi::xml_node site);
   void AppendRow(InputRow row, bool ticked);
+  void AddDocumentLinks(html::Document& document);
   void AddLinks(html::InputCollection& inputs, const std::string& address);
   void AddCandidate(Candidate candidate);
   void SelectStoredAutolink(pugi::xml_node autolink);
   void SetSavedValue(int row, const std::string& value);
+  // The row's value columns, as dots for a password unless shown.
+  void ShowRowValues(int row);
+  void ShowAllRowValues();
+  // A password row while "Show passwords" is unticked.
+  bool PasswordHidden(const InputRow& row) const;
+  // The Inputs list's columns fit their content, and the dialog grows for
+  // them as far as the screen allows.
+  void FitToContents();
   int SelectedRow() const;
 
   void StoreOptions();
   void StoreSite(pugi::xml_node site);
   void StoreInputRecords(pugi::xml_node site);
   void StoreAutolink(pugi::xml_node site);
-  bool PageStillShowsSite();
+  // Empty when OK may store; else the refusal the user reads.
+  std::string PageRefusal();
+  // A record this dialog was opened on that another program deleted: asks
+  // whether to save it anew.
+  bool MaySaveDeletedRecord();
   // Runs a handler of a control, showing its error instead of letting it
   // into the event loop.
   void Guarded(const std::function<void()>& handler);
@@ -182,6 +195,7 @@ class TfrmOptions : public QDialog {
   QCheckBox* chkAutoSite = nullptr;
   QCheckBox* chkDefault = nullptr;
   QTreeWidget* lvInputs = nullptr;
+  QCheckBox* chkShowPasswords = nullptr;
   QMenu* pmuOptions = nullptr;
   QAction* mniValue = nullptr;
   QComboBox* cbxLinks = nullptr;

@@ -12,4 +12,11 @@ class Error : public std::runtime_error {
   explicit Error(const std::string& message) : std::runtime_error(message) {}
 };
 
+// The page itself is gone (its window closed, its render process ended),
+// as opposed to a document of it that was replaced by another.
+class PageGoneError : public Error {
+ public:
+  using Error::Error;
+};
+
 }  // namespace korvane

@@ -295,10 +295,24 @@ SettingsSnapshot::SettingsSnapshot() {
 }
 
 void SettingsSnapshot::DiscardChanges() const {
+  SettingsLock lock;
+  // A file deleted meanwhile is no reason to write one: loading would put an
+  // empty structure in its place, on disk and in memory.
+  const shell::FileAge age = shell::GetFileAge(SettingsPath);
+  if (!SettingsPath.empty() && !age.exists) {
+    importPending = false;
+    SettingsAge = age;  // the next age check finds nothing new
+    RestoreCopy();
+    return;
+  }
   LoadSettings();
   // With no file to go back to (no location, or one that cannot be read),
   // the document as it was taken is the only copy of the user's data.
   if (!SettingsPath.empty() && saveRefusal.empty()) return;
+  RestoreCopy();
+}
+
+void SettingsSnapshot::RestoreCopy() const {
   SettingsDoc->reset(copy_);
   NoteNodesFreed();
   BindOptions();

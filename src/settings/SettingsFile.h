@@ -90,11 +90,13 @@ class SettingsSnapshot {
  public:
   SettingsSnapshot();
   // Reloads the file, discarding every change since the last save. When
-  // there is no file to reload from, or it cannot be read, the document
-  // becomes the snapshot instead.
+  // there is no file to reload from (deleted meanwhile, or no location), or
+  // it cannot be read, the document becomes the snapshot instead, and
+  // nothing is written.
   void DiscardChanges() const;
 
  private:
+  void RestoreCopy() const;
   pugi::xml_document copy_;
 };
 

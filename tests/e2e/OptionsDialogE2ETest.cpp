@@ -2,9 +2,12 @@
 // Test button's script in the page.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <QComboBox>
+#include <QEventLoop>
 #include <QPlainTextEdit>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QWebEnginePage>
 
@@ -78,9 +81,11 @@ TEST_F(OptionsDialogE2ETest, CapturedInputsComeBackWithTheFill) {
   Type("user", "alice");
   Type("pass", "s3cret");
   Dialog(kModeSaveUrl);
-  EXPECT_THAT(Rows(), ElementsAre("+user|text|alice|login.asp", "+pass|password|s3cret|login.asp",
+  // The password shows as dots; the empty search input is not proposed.
+  EXPECT_THAT(Rows(), ElementsAre("+user|text|alice|login.asp",
+                                  "+pass|password|\u25CF\u25CF\u25CF\u25CF\u25CF\u25CF|login.asp",
                                   "go|submit|  Log in  |login.asp", "help|button| Help\t|login.asp",
-                                  "map|image||login.asp", "+q|text||", "status|hidden||"));
+                                  "map|image||login.asp", "q|text||", "status|hidden||"));
   ASSERT_EQ(dialog_->cbxLinks->count(), 4);  // go, help, map
   dialog_->cbxLinks->setCurrentIndex(2);
   ASSERT_TRUE(dialog_->btnOkClick());
@@ -101,12 +106,66 @@ TEST_F(OptionsDialogE2ETest, CapturedInputsComeBackWithTheFill) {
 // types stay as the page reports them.
 TEST_F(OptionsDialogE2ETest, ModernInputTypesAreProposedAsText) {
   Open("modern-form.html");
+  driver_.Eval(
+      "for (const input of document.querySelectorAll('input'))"
+      " if (input.type != 'date') input.value = '1'; 1");
   Dialog(kModeSaveUrl);
-  EXPECT_THAT(Rows(), ElementsAre("+mail|text||register.php", "+phone|text||register.php",
-                                  "+ext|text||register.php", "+holder|text||register.php",
-                                  "+ccn|text||register.php", "+exp|text||register.php",
-                                  "+q|text||register.php", "+site|text||register.php",
-                                  "+zip|text||register.php", "born|date||register.php"));
+  EXPECT_THAT(Rows(), ElementsAre("+mail|text|1|register.php", "+phone|text|1|register.php",
+                                  "+ext|text|1|register.php", "+holder|text|1|register.php",
+                                  "+ccn|text|1|register.php", "+exp|text|1|register.php",
+                                  "+q|text|1|register.php", "+site|text|1|register.php",
+                                  "+zip|text|1|register.php", "born|date||register.php"));
+}
+
+// The sample page's BUTTON is offered with its caption, and the fill clicks
+// it once the inputs are filled.
+TEST_F(OptionsDialogE2ETest, AButtonElementIsOfferedAndClickedAfterTheFill) {
+  const QUrl url = QUrl::fromLocalFile(KORVANE_SOURCE_DIR "/HTML/sample-login.html");
+  const auto open = [&] {
+    browser_.reset();
+    driver_.Load(url);
+    browser_ = std::make_unique<html::WebEngineBrowser>(driver_.Page());
+  };
+  open();
+  Type("user", "alice");
+  Dialog(kModeSaveUrl);
+  const std::string address = url.toString(QUrl::FullyEncoded).toStdString();
+  const std::string signIn =
+      "Text: 'Sign in'; Name: 'signin'; ID: 'signin'; URL: '" + address + "'; Type: 'submit'";
+  std::vector<std::string> candidates;
+  for (int i = 0; i < dialog_->cbxLinks->count(); ++i)
+    candidates.push_back(dialog_->cbxLinks->itemText(i).toStdString());
+  ASSERT_THAT(candidates, ElementsAre("", signIn));
+  dialog_->cbxLinks->setCurrentIndex(1);
+  ASSERT_TRUE(dialog_->btnOkClick());
+
+  open();
+  driver_.Eval(
+      "window.clicks = [];"
+      "document.getElementById('signin').addEventListener('click', () =>"
+      " clicks.push(document.getElementById('user').value)); 1");
+  formfill::FillPage(browser_->CurrentDocument(), false);
+  browser_->Flush();
+  EXPECT_EQ(driver_.Text("clicks.join('|')").toStdString(), "alice");
+}
+
+// After the Test button's script took the page with it (a runaway script
+// ends the page's render process), OK says the page is gone.
+TEST_F(OptionsDialogE2ETest, OkAfterThePageWentAwaySaysSo) {
+  Open("login.html");
+  Dialog(kModeSaveUrl);
+  QWebEnginePage* page = driver_.Page();
+  const qint64 pid = page->renderProcessPid();
+  ASSERT_GT(pid, 0);
+  QEventLoop ended;
+  QObject::connect(page, &QWebEnginePage::renderProcessTerminated, &ended, &QEventLoop::quit);
+  QTimer::singleShot(5000, &ended, &QEventLoop::quit);
+  ::kill(static_cast<pid_t>(pid), SIGKILL);
+  ended.exec();
+  EXPECT_FALSE(dialog_->btnOkClick());
+  ASSERT_FALSE(dialogs.Shown().empty());
+  EXPECT_EQ(dialogs.Shown().back().text,
+            "The page is no longer available; the changes were not saved.");
 }
 
 TEST_F(OptionsDialogE2ETest, TestButtonRunsInThePageAndANavigationRefusesOk) {

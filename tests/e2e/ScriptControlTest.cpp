@@ -191,6 +191,7 @@ class OtherDocument : public Document {
  public:
   std::string Url() override { return "about:blank"; }
   std::shared_ptr<korvane::html::InputCollection> Inputs() override { return nullptr; }
+  std::shared_ptr<korvane::html::InputCollection> Buttons() override { return nullptr; }
   std::shared_ptr<korvane::html::FrameCollection> Frames() override { return nullptr; }
   std::string Cookie() override { return ""; }
   void Flush() override {}

@@ -44,6 +44,7 @@ FakeDocument::FakeDocument(std::string url, std::shared_ptr<EventLog> log)
     : url_(std::move(url)), log_(std::move(log)) {}
 
 void FakeDocument::MaybeFail(Member member) const {
+  if (gone_) throw PageGoneError("The page is no longer available.");
   if (failing_.contains(member)) throw Error("The document cannot be read.");
 }
 
@@ -57,6 +58,11 @@ std::shared_ptr<html::InputCollection> FakeDocument::Inputs() {
   return std::make_shared<FakeInputCollection>(elements_);
 }
 
+std::shared_ptr<html::InputCollection> FakeDocument::Buttons() {
+  MaybeFail(Member::Buttons);
+  return std::make_shared<FakeInputCollection>(buttons_);
+}
+
 std::shared_ptr<html::FrameCollection> FakeDocument::Frames() {
   MaybeFail(Member::Frames);
   return std::make_shared<FakeFrameCollection>(frames_);
@@ -68,6 +74,7 @@ std::string FakeDocument::Cookie() {
 }
 
 void FakeDocument::Flush() {
+  if (gone_) throw PageGoneError("The page is no longer available.");
   if (failing_.contains(Member::Flush)) throw Error("The values did not reach the page.");
   if (logFlushes_) log_->push_back("flush");
 }
@@ -75,6 +82,12 @@ void FakeDocument::Flush() {
 std::shared_ptr<FakeInputElement> FakeDocument::AddInput(InputAttributes attributes) {
   elements_.push_back(std::make_shared<FakeInputElement>(std::move(attributes), log_));
   return elements_.back();
+}
+
+std::shared_ptr<FakeInputElement> FakeDocument::AddButton(InputAttributes attributes) {
+  if (attributes.type == "text") attributes.type = "submit";
+  buttons_.push_back(std::make_shared<FakeInputElement>(std::move(attributes), log_));
+  return buttons_.back();
 }
 
 std::shared_ptr<FakeDocument> FakeDocument::AddFrame(std::string url, bool refusesAccess) {

@@ -5,6 +5,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QLocale>
 #include <QMenu>
 #include <QMouseEvent>
@@ -26,6 +28,7 @@
 namespace korvane::app {
 namespace {
 
+using ::testing::AllOf;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
@@ -71,7 +74,10 @@ class ListWindowTest : public test::SettingsFixture {
           edited.push_back(url);
           if (whileEditing) whileEditing();
         },
-        [this](const QUrl& url) { opened.push_back(url.toString().toStdString()); });
+        [this](const QUrl& url) {
+          opened.push_back(url.toString().toStdString());
+          return browserStarts;
+        });
     return *window;
   }
 
@@ -103,6 +109,7 @@ class ListWindowTest : public test::SettingsFixture {
   std::unique_ptr<TfrmMain> window;
   std::vector<std::string> edited;
   std::vector<std::string> opened;
+  bool browserStarts = true;
   std::function<void()> whileEditing;
 
  private:
@@ -358,6 +365,76 @@ TEST_F(ListWindowTest, OpenHandsOnlyWebAddressesToTheBrowser) {
   }
   EXPECT_THAT(opened, ElementsAre("https://example.com/login?next=%2F", "http://example.com/"));
   EXPECT_THAT(Texts(), IsEmpty());
+}
+
+TEST_F(ListWindowTest, OpenThatStartsNoBrowserSaysSo) {
+  Open(Site("https://example.com/"));
+  browserStarts = false;
+  Select("https://example.com/");
+  Action("mnuOpen").trigger();
+  EXPECT_THAT(opened, ElementsAre("https://example.com/"));
+  ASSERT_EQ(answering.Shown().size(), 1u);
+  EXPECT_THAT(answering.Shown()[0].text,
+              AllOf(HasSubstr("\"https://example.com/\""), HasSubstr("no web browser")));
+}
+
+// Sends a key to the list as the keyboard would, and lets queued commands run.
+void PressKey(QWidget& list, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  QKeyEvent press(QEvent::KeyPress, key, modifiers);
+  QApplication::sendEvent(&list, &press);
+  QKeyEvent release(QEvent::KeyRelease, key, modifiers);
+  QApplication::sendEvent(&list, &release);
+}
+
+TEST_F(ListWindowTest, TheListWorksFromTheKeyboard) {
+  Open(Site("a") + Site("b"));
+  window->show();
+  Select("b");
+  PressKey(List(), Qt::Key_Return);
+  PressKey(List(), Qt::Key_Enter, Qt::KeypadModifier);
+  EXPECT_THAT(edited, ElementsAre("b", "b"));
+
+  QMenu& menu = *window->findChild<QMenu*>("pmuMain");
+  const struct {
+    const char* name;
+    int key;
+    Qt::KeyboardModifiers modifiers;
+  } menuKeys[] = {{"menu key", Qt::Key_Menu, Qt::NoModifier},
+                  {"Shift+F10", Qt::Key_F10, Qt::ShiftModifier}};
+  for (const auto& c : menuKeys) {
+    PressKey(List(), c.key, c.modifiers);
+    EXPECT_TRUE(menu.isVisible()) << c.name;
+    EXPECT_TRUE(Action("mnuDelete").isEnabled()) << c.name;
+    // Opened under the selected row.
+    EXPECT_GE(
+        menu.pos().y(),
+        List().viewport()->mapToGlobal(List().visualRect(window->Model().index(1)).topLeft()).y())
+        << c.name;
+    menu.hide();
+  }
+  PressKey(List(), Qt::Key_F10);  // without Shift: no menu
+  EXPECT_FALSE(menu.isVisible());
+
+  PressKey(List(), Qt::Key_Delete);
+  EXPECT_THAT(Texts(), ElementsAre(kConfirmation));
+  EXPECT_THAT(Rows(), ElementsAre("a"));
+}
+
+// An empty list says how addresses get there, and only then.
+TEST_F(ListWindowTest, AnEmptyListSaysHowAddressesGetThere) {
+  Open(Site("a"));
+  window->show();
+  QWidget& hint = *window->findChild<QWidget*>("lblEmpty");
+  EXPECT_FALSE(hint.isVisible());
+  Select("a");
+  Action("mnuDelete").trigger();
+  ASSERT_THAT(Rows(), IsEmpty());
+  EXPECT_TRUE(hint.isVisible());
+  EXPECT_THAT(qobject_cast<QLabel*>(&hint)->text().toStdString(), HasSubstr("Save"));
+  settings::SettingsShutdown();
+  Open("");
+  window->show();
+  EXPECT_TRUE(window->findChild<QWidget*>("lblEmpty")->isVisible());
 }
 
 // The item under the resting mouse becomes the selected one, and the item

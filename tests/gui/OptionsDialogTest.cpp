@@ -4,13 +4,17 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QHeaderView>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <filesystem>
+#include <functional>
 
 #include "fakes/FakeDocument.h"
 #include "fakes/FakeScriptFactory.h"
@@ -194,15 +198,92 @@ TEST_F(OptionsDialogTest, ModesArrangeTabsAndButtons) {
 TEST_F(OptionsDialogTest, PageInputsAreListedAndProposedByMode) {
   Start(kEmpty);
   Open(kModeSaveUrl, LoginPage());
-  EXPECT_THAT(
-      Rows(),
-      ElementsAre("+user|user|text|me|me|/session", "+|pass|password|secret|secret|/session",
-                  "|token|hidden|t1|t1|/session", "go||submit| Sign in | Sign in |/session"));
+  EXPECT_THAT(Rows(), ElementsAre("+user|user|text|me|me|/session",
+                                  "+|pass|password|\u25CF\u25CF\u25CF\u25CF\u25CF\u25CF|"
+                                  "\u25CF\u25CF\u25CF\u25CF\u25CF\u25CF|/session",
+                                  "|token|hidden|t1|t1|/session",
+                                  "go||submit| Sign in | Sign in |/session"));
   EXPECT_THAT(Candidates(), ElementsAre("", "Text: ' Sign in '; Name: ''; ID: 'go'; URL: '" +
                                                 std::string(kLogin) + "'; Type: 'submit'"));
   EXPECT_EQ(dialog->memURL->toPlainText(), kLogin);
   Open(kModeAll, LoginPage());
   for (const std::string& row : Rows()) EXPECT_NE(row.front(), '+') << row;
+}
+
+// Password values show as dots until "Show passwords" is ticked, which no
+// opening remembers; OK stores the values themselves.
+TEST_F(OptionsDialogTest, PasswordsShowAsDotsUntilTheUserAsks) {
+  const std::string dots6 = "\u25CF\u25CF\u25CF\u25CF\u25CF\u25CF";
+  Start(kEmpty);
+  Open(kModeSaveUrl, LoginPage());
+  EXPECT_EQ(dialog->chkShowPasswords->text(), "Show passwords");
+  EXPECT_FALSE(dialog->chkShowPasswords->isChecked());
+  EXPECT_EQ(Rows()[1], "+|pass|password|" + dots6 + "|" + dots6 + "|/session");
+  EXPECT_EQ(Rows()[0], "+user|user|text|me|me|/session");
+  Select(1);
+  dialogs.QueueAnswers({"longer1"});
+  dialog->mniValueClick();
+  EXPECT_EQ(dialogs.Shown().back().text, "Enter new value for \"pass\"");
+  EXPECT_EQ(dialogs.Shown().back().kind, "hidden input");  // the box shows dots too
+  EXPECT_EQ(Rows()[1], "+|pass|password|" + dots6 + "\u25CF|" + dots6 + "|/session");
+  dialog->chkShowPasswords->setChecked(true);
+  EXPECT_EQ(Rows()[1], "+|pass|password|longer1|secret|/session");
+  dialog->mniValueClick();  // cancelled
+  EXPECT_EQ(dialogs.Shown().back().kind, "input");
+  ASSERT_TRUE(dialog->btnOkClick());
+  EXPECT_THAT(SavedSite(kLogin), HasSubstr("name=\"pass/session\" value=\"longer1\""));
+
+  Open(kModeSaveUrl, LoginPage());
+  EXPECT_FALSE(dialog->chkShowPasswords->isChecked());
+  EXPECT_EQ(Rows()[1],
+            "+|pass|password|\u25CF\u25CF\u25CF\u25CF\u25CF\u25CF\u25CF|" + dots6 + "|/session");
+}
+
+// Inputs left empty are not proposed (their record would empty what the
+// user types there before the next fill), but the user may still tick one.
+TEST_F(OptionsDialogTest, EmptyInputsAreNotProposedButMayBeTicked) {
+  Start(kEmpty);
+  auto page = std::make_shared<fakes::FakeDocument>(kLogin);
+  page->AddInput({.type = "text", .name = "user", .value = "me"});
+  page->AddInput({.type = "text", .name = "mail"});
+  page->AddInput({.type = "password", .name = "pass"});
+  Open(kModeSaveUrl, page);
+  EXPECT_THAT(Rows(), ElementsAre("+|user|text|me|me|", "|mail|text|||", "|pass|password|||"));
+  Tick(1, true);
+  ASSERT_TRUE(dialog->btnOkClick());
+  const std::string saved = SavedSite(kLogin);
+  EXPECT_THAT(saved, HasSubstr("<inbox id=\"\" name=\"mail\" value=\"\" type=\"TEXT\"/>"));
+  EXPECT_THAT(saved, Not(HasSubstr("name=\"pass\"")));
+}
+
+// Every column shows its longest text whole, and the dialog grows for them,
+// never beyond the screen.
+TEST_F(OptionsDialogTest, ColumnsFitTheirContentAndTheDialogGrowsWithinTheScreen) {
+  Start(kEmpty);
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  auto page = std::make_shared<fakes::FakeDocument>(kLogin);
+  page->AddInput({.type = "text",
+                  .id = "reference-no",
+                  .name = "ref_no",
+                  .value = "longer than its column",
+                  .formAction = "/order/confirm"});
+  Open(kModeSaveUrl, page);
+  dialog->show();
+  QTreeWidget& list = *dialog->lvInputs;
+  const QTreeWidgetItem& item = *list.topLevelItem(0);
+  for (int column = 0; column < list.columnCount(); ++column) {
+    const int right = list.header()->sectionPosition(column) +
+                      list.fontMetrics().horizontalAdvance(item.text(column));
+    EXPECT_LE(right, list.viewport()->width()) << column;
+  }
+  EXPECT_GT(dialog->width(), 354);
+  EXPECT_LE(dialog->width(), screen.width());
+
+  page->AddInput({.type = "text", .name = "huge", .value = std::string(3000, 'x')});
+  Open(kModeSaveUrl, page);
+  dialog->show();
+  EXPECT_LE(dialog->frameGeometry().width(), screen.width());
+  dialog->hide();
 }
 
 TEST_F(OptionsDialogTest, OkCapturesTheTickedInputsAndASecondOkOnlyUpdatesValues) {
@@ -297,6 +378,33 @@ TEST_F(OptionsDialogTest, CandidateTextsDoubleQuotesAndTheLastMatchIsSelected) {
   EXPECT_EQ(dialog->cbxLinks->currentIndex(), 2);
 }
 
+// BUTTON elements are offered after the inputs of their document, reset
+// buttons of both kinds too; one without id and name could not be found again.
+TEST_F(OptionsDialogTest, ButtonElementsAreOfferedAsElementsToClick) {
+  Start(kEmpty);
+  auto page = std::make_shared<fakes::FakeDocument>(kLogin);
+  page->AddButton({.type = "submit", .id = "signin", .name = "signin", .value = " Sign in "});
+  page->AddButton({.type = "button", .value = "Anonymous"});
+  page->AddInput({.type = "reset", .id = "clear", .value = "Clear"});
+  auto frame = page->AddFrame("http://a.example/frame");
+  frame->AddButton({.type = "reset", .name = "again", .value = "Again"});
+  Open(kModeSaveUrl, page);
+  const std::string url = "; URL: '" + std::string(kLogin) + "'";
+  EXPECT_THAT(
+      Candidates(),
+      ElementsAre("", "Text: 'Clear'; Name: ''; ID: 'clear'" + url + "; Type: 'reset'",
+                  "Text: ' Sign in '; Name: 'signin'; ID: 'signin'" + url + "; Type: 'submit'",
+                  "Text: 'Again'; Name: 'again'; ID: ''; URL: 'http://a.example/frame'; "
+                  "Type: 'reset'"));
+  dialog->cbxLinks->setCurrentIndex(2);
+  ASSERT_TRUE(dialog->btnOkClick());
+  EXPECT_THAT(SavedSite(kLogin), HasSubstr("<autolink id=\"signin\" name=\"signin\" "
+                                           "text=\"Sign in\" type=\"submit\""));
+  Open(kModeSaveUrl, page);
+  EXPECT_EQ(dialog->cbxLinks->currentIndex(), 2);
+  EXPECT_EQ(dialog->cbxLinks->count(), 4);
+}
+
 TEST_F(OptionsDialogTest, PageWithoutInputsLeavesTheCandidatesDisabled) {
   Start(kEmpty);
   Open(kModeSaveUrl, std::make_shared<fakes::FakeDocument>(kLogin));
@@ -377,16 +485,83 @@ TEST_F(OptionsDialogTest, CancelWithAnUnreadableFileRestoresTheDocumentAsItWas) 
 }
 
 // A script test that navigated the page, or a page that can no longer be
-// read: nothing is written and the dialog stays open.
+// read (a runaway script ended it): nothing is written and the dialog stays
+// open, with a message that says which.
 TEST_F(OptionsDialogTest, OkRefusesWhenThePageNoLongerShowsTheSite) {
+  const struct {
+    const char* what;
+    std::function<void(fakes::FakeDocument&)> change;
+    const char* box;
+  } cases[] = {
+      {"moved", [](fakes::FakeDocument& page) { page.SetUrl("http://a.example/elsewhere"); },
+       "IE Korvane: Cannot save settings - site URL was changed, probably, because of script "
+       "test."},
+      {"replaced", [](fakes::FakeDocument& page) { page.FailOn(fakes::FakeDocument::Member::Url); },
+       "IE Korvane: Cannot save settings - site URL was changed, probably, because of script "
+       "test."},
+      {"gone", [](fakes::FakeDocument& page) { page.GoAway(); },
+       "IE Korvane: The page is no longer available; the changes were not saved."},
+  };
   Start(kEmpty);
-  auto moved = LoginPage();
-  Open(kModeSaveUrl, moved);
-  moved->FailOn(fakes::FakeDocument::Member::Url);
+  for (const auto& c : cases) {
+    dialogs.ClearShown();
+    auto page = LoginPage();
+    Open(kModeSaveUrl, page);
+    c.change(*page);
+    EXPECT_FALSE(dialog->btnOkClick()) << c.what;
+    EXPECT_THAT(Boxes(), ElementsAre(c.box)) << c.what;
+    EXPECT_EQ(ReadSettings(), kEmpty) << c.what;
+    dialog->reject();
+  }
+}
+
+// The settings file was deleted while the dialog was open: Cancel keeps the
+// sites in memory and leaves the folder as it was.
+TEST_F(OptionsDialogTest, CancelAfterTheFileWasDeletedKeepsTheSitesAndWritesNoFile) {
+  Start("<korvane><sites><site url=\"keep\" host=\"keep\"/></sites><options/></korvane>");
+  Open(kModeSaveUrl, LoginPage());
+  fs::remove(env.SettingsFile());
+  dialog->reject();
+  EXPECT_FALSE(fs::exists(env.SettingsFile()));
+  EXPECT_TRUE(settings::FindSite("keep", false, false));
+  EXPECT_FALSE(settings::FindSite(kLogin, false, false));
+}
+
+// Another program deleted the record while the dialog was open: OK says so
+// and saves it anew only when the user agrees.
+TEST_F(OptionsDialogTest, OkAsksBeforeSavingARecordAnotherProgramDeleted) {
+  Start(
+      "<korvane><sites><site url=\"http://a.example/login\" host=\"http://a.example/login\">"
+      "<inbox id=\"u\" name=\"u\" value=\"me\" type=\"TEXT\"/></site></sites><options/></korvane>");
+  Open(kModeSaveUrl, nullptr, kLogin);
+  shell::AtomicReplace(env.SettingsFile(), kEmpty);
+  dialogs.QueueAnswers({"No"});
   EXPECT_FALSE(dialog->btnOkClick());
-  EXPECT_THAT(Boxes(), ElementsAre("IE Korvane: Cannot save settings - site URL was changed, "
-                                   "probably, because of script test."));
+  ASSERT_EQ(dialogs.Shown().size(), 1u);
+  EXPECT_EQ(dialogs.Shown()[0].kind, "yesno");
+  EXPECT_THAT(dialogs.Shown()[0].text,
+              AllOf(HasSubstr(kLogin), HasSubstr("deleted by another program")));
   EXPECT_EQ(ReadSettings(), kEmpty);
+  dialogs.QueueAnswers({"Yes"});
+  ASSERT_TRUE(dialog->btnOkClick());
+  EXPECT_THAT(SavedSite(kLogin), HasSubstr("<inbox id=\"u\" name=\"u\" value=\"me\""));
+}
+
+// A record that is still there, and one this dialog created, need no
+// question.
+TEST_F(OptionsDialogTest, OkAsksNothingForARecordThatIsThereOrNew) {
+  Start(
+      "<korvane><sites><site url=\"http://a.example/login\" host=\"http://a.example/login\">"
+      "<inbox id=\"u\" name=\"u\" value=\"me\" type=\"TEXT\"/></site></sites><options/></korvane>");
+  Open(kModeSaveUrl, nullptr, kLogin);
+  ASSERT_TRUE(dialog->btnOkClick());
+  auto page = std::make_shared<fakes::FakeDocument>("http://b.example/");
+  page->AddInput({.type = "text", .name = "q", .value = "typed"});
+  Open(kModeSaveUrl, page);
+  shell::AtomicReplace(env.SettingsFile(), kEmpty);
+  ASSERT_TRUE(dialog->btnOkClick());
+  EXPECT_THAT(dialogs.Shown(), IsEmpty());
+  EXPECT_THAT(SavedSite("http://b.example/"), HasSubstr("name=\"q\" value=\"typed\""));
 }
 
 // Another program saved while the dialog was open: OK reloads once, before

@@ -72,8 +72,30 @@ TEST(QtDialogs, InputBoxGivesTheTextOrNothingOnCancel) {
     input->accept();
   });
   EXPECT_EQ(dialogs.InputBox("Value", "New value:", "old"), "new value");
+  QLineEdit::EchoMode echo = QLineEdit::Normal;
+  WhenDialogShows([&](QWidget* dialog) {
+    auto* input = qobject_cast<QInputDialog*>(dialog);
+    echo = input->textEchoMode();
+    input->reject();
+  });
+  dialogs.InputBox("Value", "New password:", "secret", true);
+  EXPECT_EQ(echo, QLineEdit::Password);
   WhenDialogShows([](QWidget* dialog) { qobject_cast<QDialog*>(dialog)->reject(); });
   EXPECT_EQ(dialogs.InputBox("Value", "New value:", "old"), std::nullopt);
+}
+
+// The title bar has room for the whole caption, however short the prompt.
+TEST(QtDialogs, InputBoxIsWideEnoughForItsCaption) {
+  QtDialogs dialogs;
+  const std::string caption = "Enter a new value for the input of this row";
+  int width = 0;
+  WhenDialogShows([&](QWidget* dialog) {
+    width = dialog->width();
+    qobject_cast<QDialog*>(dialog)->reject();
+  });
+  dialogs.InputBox(caption, "x", "");
+  EXPECT_GT(width,
+            QFontMetrics(QApplication::font()).horizontalAdvance(QString::fromStdString(caption)));
 }
 
 // Messages carry page addresses and saved values: markup in them is text.

@@ -167,19 +167,25 @@ TEST_F(UserProfileTest, AsksOnceNamingTheRequesterAndWhatItGets) {
 
 TEST_F(UserProfileTest, RefusalMissingFileAndEmptyRequestShareNothing) {
   Values none;
-  EXPECT_EQ(ReadAll(std::nullopt), none);  // no file: nothing to ask about
-  EXPECT_TRUE(dialogs_.Shown().empty());
+  // No file: nothing to ask about, but the user learns where it goes and
+  // what it holds.
+  EXPECT_EQ(ReadAll(std::nullopt), none);
+  ASSERT_EQ(dialogs_.Shown().size(), 1u);
+  EXPECT_EQ(dialogs_.Shown()[0].kind, "message");
+  EXPECT_NE(dialogs_.Shown()[0].text.find("There is no profile file at " + ProfilePath()),
+            std::string::npos);
+  EXPECT_NE(dialogs_.Shown()[0].text.find("BEGIN:VCARD"), std::string::npos);
 
   WriteProfile("BEGIN:VCARD\nFN:Ada\nEMAIL:ada@example.org\nEND:VCARD\n");
   profile_->ClearRequest();
   EXPECT_EQ(ReadAll("No"), none);
-  EXPECT_EQ(dialogs_.Shown().size(), 1u);
+  EXPECT_EQ(dialogs_.Shown().size(), 2u);
 
   profile_->ClearRequest();
   profile_->DoReadRequest(8, "IE Korvane", "");
   WriteProfile("BEGIN:VCARD\nTEL;TYPE=work:1\nEND:VCARD\n");
   EXPECT_EQ(ReadAll(std::nullopt), none);  // nothing requested is in the profile
-  EXPECT_EQ(dialogs_.Shown().size(), 1u);
+  EXPECT_EQ(dialogs_.Shown().size(), 2u);
 }
 
 TEST_F(UserProfileTest, AProfileThatIsNoVCardIsAnErrorNamingTheFile) {

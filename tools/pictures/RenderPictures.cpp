@@ -157,7 +157,7 @@ class Renderer {
 
   void RenderList() {
     if (!Wanted(kListPicture)) return;
-    app::TfrmMain window([](QWidget*, const std::string&) {}, [](const QUrl&) {});
+    app::TfrmMain window([](QWidget*, const std::string&) {}, [](const QUrl&) { return true; });
     window.FormCreate();
     window.show();
     SelectRow(window, QString::fromUtf8(kLoginAddress));

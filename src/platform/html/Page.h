@@ -60,6 +60,10 @@ class Document {
   // The document's full address, query included.
   virtual std::string Url() = 0;
   virtual std::shared_ptr<InputCollection> Inputs() = 0;
+  // The document's BUTTON elements in document order, read as inputs: the
+  // type is the button's (submit, button, reset), the value its caption
+  // (its text, runs of blanks made one). Offered as elements to click.
+  virtual std::shared_ptr<InputCollection> Buttons() = 0;
   virtual std::shared_ptr<FrameCollection> Frames() = 0;
   // The cookies visible to the document, as one text.
   virtual std::string Cookie() = 0;

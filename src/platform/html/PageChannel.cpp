@@ -34,6 +34,7 @@ const getAttr = Element.prototype.getAttribute;
 const rectOf = Element.prototype.getBoundingClientRect;
 const setValue = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;
 const getValue = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').get;
+const getText = Object.getOwnPropertyDescriptor(Node.prototype, 'textContent').get;
 const click = HTMLElement.prototype.click;
 const dispatch = EventTarget.prototype.dispatchEvent;
 const byTag = Document.prototype.getElementsByTagName;
@@ -179,11 +180,22 @@ function frameList(path, firstToken, withInputs) {
   }
   return out;
 }
+// A BUTTON element read as an input: its caption, blanks run together,
+// stands where an input has its value. It is never written to.
+function buttonProps(el) {
+  try {
+    const form = el.form;
+    const action = form ? getAttr.call(form, 'action') : null;
+    return [String(el.type), String(el.id), String(el.name),
+            String(getText.call(el)).replace(/\s+/g, ' '),
+            form ? '1' : '0', action === null ? '' : String(action), '0', '', '', ''];
+  } catch (e) { return [message(e)]; }
+}
 function rows(c) {
   const out = [];
   for (let i = 0; i < c.els.length; ++i) {
-    out[i] = props(c.els[i]);
-    c.known[i] = out[i].length > 3 ? out[i][3] : null;
+    out[i] = c.buttons ? buttonProps(c.els[i]) : props(c.els[i]);
+    c.known[i] = !c.buttons && out[i].length > 3 ? out[i][3] : null;
   }
   return out;
 }
@@ -266,6 +278,15 @@ const ops = {
   },
   inputs: function (o) { return readInputs(o, registry(o.path, o.token)); },
   refresh: function (o) { rowsOut = [rows(collection(o))]; return null; },
+  // A new collection of the document's BUTTON elements, with their rows.
+  buttons: function (o) {
+    const r = registry(o.path, o.token);
+    const c = {els: slice.call(byTag.call(r.doc, 'button')), known: [], id: r.colls.length,
+               buttons: true};
+    r.colls.push(c);
+    rowsOut = [rows(c)];
+    return c.id;
+  },
   // [index, shown, ...] of the collection's empty text and password inputs.
   shown: function (o) {
     const els = collection(o).els;
@@ -418,7 +439,7 @@ bool PageChannel::Gone() const {
 }
 
 void PageChannel::ThrowIfGone() const {
-  if (Gone()) throw Error("The page is no longer available.");
+  if (Gone()) throw PageGoneError("The page is no longer available.");
 }
 
 bool PageChannel::Evaluate(const QString& script, quint32 world, std::chrono::milliseconds timeout,

@@ -157,6 +157,17 @@ Card ParseCard(const std::string& text, const std::string& path) {
               " is not a vCard: it needs a BEGIN:VCARD line and an END:VCARD line.");
 }
 
+// Where the profile is looked for and what it should hold, for a user who
+// has none yet.
+std::string NoProfileText(const std::string& path) {
+  if (path.empty()) return "There is no profile to load: no home folder was found to look in.";
+  return "There is no profile file at " + path +
+         ".\n\nTo load your common fields from a profile, save your details there as a vCard: "
+         "a text file that starts with a BEGIN:VCARD line and ends with an END:VCARD line, with "
+         "lines such as FN (your name), N, EMAIL, ADR, TEL and ORG between them. Address books "
+         "and mail programs export such files.";
+}
+
 // nullopt when there is no profile file.
 std::optional<Card> ReadProfile(const std::string& path) {
   struct stat info {};
@@ -311,7 +322,11 @@ class VCardUserProfile : public UserProfile {
     shared_.clear();
     if (requested_.empty()) return;
     const std::optional<Card> card = ReadProfile(ProfilePath());
-    if (!card) return;
+    if (!card) {
+      ui::CurrentDialogs().Message(ui::kAppTitle, NoProfileText(ProfilePath()),
+                                   ui::Icon::Information);
+      return;
+    }
     std::map<const Source*, std::string> values;
     std::vector<const Source*> offered;
     for (const Source* source : requested_) {

@@ -269,6 +269,7 @@ bool WebEngineDocument::Fresh(std::uint64_t generation) const {
 }
 
 std::string WebEngineDocument::Url() {
+  channel_->ThrowIfGone();  // a remembered address is no proof that the page is there
   if (!Fresh(urlGeneration_)) {
     url_ = Text(channel_->Call(QStringLiteral("url"), RefJson()));
     if (ref_.path.empty()) url_ = channel_->ConfirmedTopAddress(url_);
@@ -300,6 +301,16 @@ std::shared_ptr<InputCollection> WebEngineDocument::Inputs() {
   inputs_ = CollectionState::Make(channel_, ref_, reading.collection, std::move(reading.rows));
   inputsGeneration_ = channel_->Generation();
   return std::make_shared<WebEngineInputCollection>(inputs_);
+}
+
+std::shared_ptr<InputCollection> WebEngineDocument::Buttons() {
+  channel_->ThrowIfGone();
+  RowLists lists;
+  const QJsonValue answer = channel_->Call(QStringLiteral("buttons"), RefJson(), &lists);
+  if (!answer.isDouble() || lists.empty() || !lists[0])
+    throw Error("The page gave no list of buttons.");
+  return std::make_shared<WebEngineInputCollection>(
+      CollectionState::Make(channel_, ref_, answer.toInt(), std::move(*lists[0])));
 }
 
 std::shared_ptr<FrameCollection> WebEngineDocument::Frames() {

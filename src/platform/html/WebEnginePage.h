@@ -65,6 +65,7 @@ class WebEngineDocument : public Document, public std::enable_shared_from_this<W
   static std::shared_ptr<WebEngineDocument> BindTop(const std::shared_ptr<PageChannel>& channel);
   std::string Url() override;
   std::shared_ptr<InputCollection> Inputs() override;
+  std::shared_ptr<InputCollection> Buttons() override;
   std::shared_ptr<FrameCollection> Frames() override;
   std::string Cookie() override;
   void Flush() override;

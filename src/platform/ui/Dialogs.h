@@ -21,9 +21,10 @@ class Dialogs {
   virtual void Message(const std::string& caption, const std::string& text, Icon icon) = 0;
   // A box with Yes and No; true for Yes.
   virtual bool AskYesNo(const std::string& caption, const std::string& text, Icon icon) = 0;
-  // A one-line text prompt; nullopt on Cancel.
+  // A one-line text prompt; nullopt on Cancel. With `hidden` the text shows
+  // as dots, as a password input shows it.
   virtual std::optional<std::string> InputBox(const std::string& caption, const std::string& prompt,
-                                              const std::string& initial) = 0;
+                                              const std::string& initial, bool hidden = false) = 0;
   // File choosers starting in `startFolder`; nullopt on Cancel. `filter` is in
   // Qt's form, "XML files (*.xml);;All files (*)" ("*.*" would hide names
   // without a dot). Open accepts an existing file only; Save asks before
@@ -51,7 +52,7 @@ void ShowMessage(const std::string& text);
 
 // One box as shown, for logs and test recorders.
 struct ShownBox {
-  std::string kind;  // "message", "yesno", "input", "open", "save"
+  std::string kind;  // "message", "yesno", "input", "hidden input", "open", "save"
   std::string caption;
   std::string text;    // the file dialogs' filter
   std::string answer;  // "OK", "Yes", "No", "Cancel" or the text given
@@ -78,7 +79,7 @@ class ScriptedDialogs : public Dialogs {
   void Message(const std::string& caption, const std::string& text, Icon icon) override;
   bool AskYesNo(const std::string& caption, const std::string& text, Icon icon) override;
   std::optional<std::string> InputBox(const std::string& caption, const std::string& prompt,
-                                      const std::string& initial) override;
+                                      const std::string& initial, bool hidden = false) override;
   std::optional<std::string> OpenFileName(const std::string& caption, const std::string& filter,
                                           const std::string& startFolder) override;
   std::optional<std::string> SaveFileName(const std::string& caption, const std::string& filter,

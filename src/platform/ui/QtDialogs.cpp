@@ -1,9 +1,13 @@
 #include "platform/ui/QtDialogs.h"
 
+#include <QApplication>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <algorithm>
 
 namespace korvane::ui {
 namespace {
@@ -25,6 +29,9 @@ QMessageBox::Icon QtIcon(Icon icon) {
   }
   return QMessageBox::NoIcon;
 }
+
+// What a title bar takes besides its caption: icon, buttons, margins.
+constexpr int kTitleBarRoom = 160;
 
 std::optional<std::string> Chosen(const QString& path) {
   if (path.isEmpty()) return std::nullopt;
@@ -51,14 +58,21 @@ bool QtDialogs::AskYesNo(const std::string& caption, const std::string& text, Ic
 
 std::optional<std::string> QtDialogs::InputBox(const std::string& caption,
                                                const std::string& prompt,
-                                               const std::string& initial) {
+                                               const std::string& initial, bool hidden) {
   QInputDialog dialog;
   dialog.setWindowTitle(Q(caption));
   dialog.setInputMode(QInputDialog::TextInput);
+  dialog.setTextEchoMode(hidden ? QLineEdit::Password : QLineEdit::Normal);
   dialog.setLabelText(Q(prompt));
   // QInputDialog offers no text format of its own; its label guesses one.
   for (QLabel* label : dialog.findChildren<QLabel*>()) label->setTextFormat(Qt::PlainText);
   dialog.setTextValue(Q(initial));
+  // Wide enough that the window's title bar shows its whole caption.
+  const int captionWidth =
+      QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(Q(caption));
+  // The dialog's layout sets its minimum size itself: the line widens it.
+  for (QLineEdit* line : dialog.findChildren<QLineEdit*>())
+    line->setMinimumWidth(std::max(line->minimumWidth(), captionWidth + kTitleBarRoom));
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   return dialog.textValue().toStdString();
 }

@@ -13,7 +13,7 @@ class QtDialogs : public Dialogs {
   void Message(const std::string& caption, const std::string& text, Icon icon) override;
   bool AskYesNo(const std::string& caption, const std::string& text, Icon icon) override;
   std::optional<std::string> InputBox(const std::string& caption, const std::string& prompt,
-                                      const std::string& initial) override;
+                                      const std::string& initial, bool hidden = false) override;
   std::optional<std::string> OpenFileName(const std::string& caption, const std::string& filter,
                                           const std::string& startFolder) override;
   std::optional<std::string> SaveFileName(const std::string& caption, const std::string& filter,

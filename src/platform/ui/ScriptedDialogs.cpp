@@ -108,10 +108,11 @@ bool ScriptedDialogs::AskYesNo(const std::string& caption, const std::string& te
 
 std::optional<std::string> ScriptedDialogs::InputBox(const std::string& caption,
                                                      const std::string& prompt,
-                                                     const std::string& initial) {
+                                                     const std::string& initial, bool hidden) {
   (void)initial;
   std::optional<std::string> answer = NextAnswer();
-  Record({"input", caption, prompt, answer.value_or("Cancel"), Icon::None});
+  Record(
+      {hidden ? "hidden input" : "input", caption, prompt, answer.value_or("Cancel"), Icon::None});
   return answer;
 }
 

@@ -113,9 +113,38 @@ TEST_F(AutoClickTest, AFailedClickCountsAsFoundAndTheNextMatchOfTheSameListIsCli
   EXPECT_EQ(loneFrame->Clicks(), 0);
 }
 
+// BUTTON elements are clicked like inputs: a document's inputs first, then
+// its buttons, and the page's buttons before anything in its frames.
+TEST_F(AutoClickTest, ButtonElementsAreSearchedAfterTheInputsOfTheirDocument) {
+  const struct {
+    const char* what;
+    bool pageInput, pageButton, frameInput, frameButton;
+    const char* clicked;
+  } cases[] = {
+      {"only a button", false, true, false, false, "page button"},
+      {"input before button", true, true, false, false, "page input"},
+      {"page button before frame", false, true, true, false, "page button"},
+      {"button in a frame", false, false, false, true, "frame button"},
+  };
+  for (const auto& c : cases) {
+    auto document = std::make_shared<FakeDocument>(kUrl);
+    document->AddInput({.type = "submit", .id = "other"});
+    std::vector<std::pair<std::string, std::shared_ptr<FakeInputElement>>> elements;
+    if (c.pageInput) elements.emplace_back("page input", document->AddInput(Button()));
+    if (c.pageButton) elements.emplace_back("page button", document->AddButton(Button()));
+    auto frame = document->AddFrame(kUrl);
+    if (c.frameInput) elements.emplace_back("frame input", frame->AddInput(Button()));
+    if (c.frameButton) elements.emplace_back("frame button", frame->AddButton(Button()));
+    AutoClick(*document, autolink);
+    for (const auto& [name, element] : elements)
+      EXPECT_EQ(element->Clicks(), name == c.clicked ? 1 : 0) << c.what << ": " << name;
+  }
+}
+
 TEST_F(AutoClickTest, FailuresOfThePageItselfReachTheCaller) {
   for (FakeDocument::Member member :
-       {FakeDocument::Member::Inputs, FakeDocument::Member::Url, FakeDocument::Member::Frames}) {
+       {FakeDocument::Member::Inputs, FakeDocument::Member::Url, FakeDocument::Member::Buttons,
+        FakeDocument::Member::Frames}) {
     FakeDocument broken(kUrl);
     broken.FailOn(member);
     EXPECT_THROW(AutoClick(broken, autolink), Error);

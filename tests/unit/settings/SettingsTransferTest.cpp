@@ -137,5 +137,25 @@ TEST_F(SettingsTransferTest, DiscardingChangesWithoutAReadableFileRestoresTheSna
   EXPECT_TRUE(Options->OptionsNode);
 }
 
+// A file deleted while a dialog was open: Cancel keeps the sites of the
+// snapshot in memory and writes no empty file in its place; the next save
+// brings them back to disk.
+TEST_F(SettingsTransferTest,
+       DiscardingChangesAfterTheFileWasDeletedKeepsTheSnapshotAndWritesNothing) {
+  SettingsSnapshot snapshot;
+  FindSite("added", true, false);
+  fs::remove(env.SettingsFile());
+  snapshot.DiscardChanges();
+  EXPECT_FALSE(fs::exists(env.SettingsFile()));
+  EXPECT_TRUE(FindSite("a", false, false));
+  EXPECT_FALSE(FindSite("added", false, false));
+  EXPECT_TRUE(Options->OptionsNode);
+  ReloadIfChanged();  // no file is no news: the sites stay
+  EXPECT_TRUE(FindSite("a", false, false));
+  EXPECT_FALSE(fs::exists(env.SettingsFile()));
+  SaveSettings();
+  EXPECT_THAT(ReadSettings(), HasSubstr("url=\"a\""));
+}
+
 }  // namespace
 }  // namespace korvane::settings
