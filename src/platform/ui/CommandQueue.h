@@ -38,9 +38,10 @@ class CommandQueue {
   CommandQueue();
 
   // Runs `command` at once when no command is running and none is waiting,
-  // else puts it at the end of the line. For requests made from user input;
-  // a request handled inside a posted event or an engine callback posts. `name` names it in
-  // diagnostics. False when the line was full and the command dropped.
+  // else puts it at the end of the line. `name` names it in diagnostics.
+  // False when the line was full and the command dropped. For requests made
+  // from user input; one handled inside a posted event or an engine
+  // callback uses PostCommand, whose command starts from a turn of its own.
   bool RunCommand(std::string name, Command command);
   // Puts `command` at the end of the line; it starts from the event loop,
   // never inside this call. For requests made where waiting is impossible:
