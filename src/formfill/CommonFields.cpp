@@ -115,11 +115,18 @@ bool FitsMask(std::string_view identifier, std::string_view mask) {
 int ChooseCommonFieldRow(std::string_view name, std::string_view id, std::string_view vcardName) {
   // The page said what the input is, and none of the fields is that: a mask
   // such as "*name" would put the user name into a card holder's name.
-  if (SameIgnoringCase(vcardName, html::kPurposeOther)) return -1;
+  if (SameIgnoringCase(vcardName, html::kPurposeOther) ||
+      SameIgnoringCase(vcardName, html::kPurposePassword))
+    return -1;
   for (int row = kCommonFieldCount - 1; row >= 0; --row) {
     if (RowFits(row, name, id, vcardName)) return row;
   }
   return -1;
+}
+
+bool TakesPassword(html::InputElement& element) {
+  const std::string declared = VCardNameOrEmpty(element);
+  return declared.empty() || SameIgnoringCase(declared, html::kPurposePassword);
 }
 
 void PutCommonField(const std::shared_ptr<html::InputElement>& element,
@@ -135,7 +142,8 @@ void PutCommonField(const std::shared_ptr<html::InputElement>& element,
     // A page must not collect the user's data through inputs nobody sees.
     if (!element->ShownAndEditable()) return;
     if (type == "PASSWORD") {
-      PutFieldValue(*element, commonFields, kTable[kPasswordRow].key, value);
+      if (TakesPassword(*element))
+        PutFieldValue(*element, commonFields, kTable[kPasswordRow].key, value);
       return;
     }
     // Read only here: a failing read, the usual answer, is costly, and its

@@ -36,12 +36,18 @@ bool FitsMask(std::string_view identifier, std::string_view mask);
 // first, a row is chosen by an equal vCard name (ignoring case; rows without
 // one answer to a purpose name of ours, see DeclaredPurpose.h) or by a mask
 // that the name or the id fits, and the first row chosen decides. An input
-// whose declared purpose no row serves gets no row at all.
+// whose declared purpose no row serves gets no row at all, nor does a text
+// input that declares a password: passwords go into password inputs only.
 int ChooseCommonFieldRow(std::string_view name, std::string_view id, std::string_view vcardName);
 
+// Whether a password input may take a password, common or generated: it
+// declares no purpose, or a password one. A checkout's card security code or
+// a one-time code box is a password input too, and says so.
+bool TakesPassword(html::InputElement& element);
+
 // Puts the user's value of the chosen field into an empty text input, and the
-// Password value into an empty password input, where a person can see the
-// input and type into it. Errors skip the element.
+// Password value into an empty password input that takes a password, where a
+// person can see the input and type into it. Errors skip the element.
 void PutCommonField(const std::shared_ptr<html::InputElement>& element,
                     pugi::xml_node commonFields);
 

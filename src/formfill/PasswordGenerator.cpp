@@ -1,5 +1,6 @@
 #include "formfill/PasswordGenerator.h"
 
+#include "formfill/CommonFields.h"
 #include "formfill/PageWalk.h"
 #include "platform/Error.h"
 #include "platform/shell/Clipboard.h"
@@ -69,7 +70,8 @@ GeneratedPasswordResult GeneratePassword(html::WebBrowser& browser) {
 void PutGeneratedPassword(const std::shared_ptr<html::InputElement>& element, pugi::xml_node) {
   SkipOnError([&] {
     if (!element) throw Error("No element.");
-    if (AsciiUpper(element->Type()) == "PASSWORD" && element->Value().empty()) {
+    if (AsciiUpper(element->Type()) == "PASSWORD" && element->Value().empty() &&
+        TakesPassword(*element)) {
       element->SetValue(GeneratedPassword);
       ++passwordInputsFilled;
     }

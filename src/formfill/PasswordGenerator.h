@@ -34,14 +34,17 @@ struct GeneratedPasswordResult {
 };
 
 // Makes a password of the length option, puts it into every empty password
-// input of the browser's current page and its frames, and copies it to the
-// clipboard, for kPasswordClipboardTime, when the pwdcopy option is set. A length of 0 or less
-// makes an empty password and changes nothing else, neither page nor clipboard. A length option
-// that is not a number (or too large) ends the command before anything is made.
+// input of the browser's current page and its frames that takes one
+// (TakesPassword), and copies it to the clipboard, for kPasswordClipboardTime,
+// when the pwdcopy option is set. A length of 0 or less makes an empty
+// password and changes nothing else, neither page nor clipboard. A length
+// option that is not a number (or too large) ends the command before
+// anything is made.
 GeneratedPasswordResult GeneratePassword(html::WebBrowser& browser);
 
 // Writes GeneratedPassword into the element when it is an empty password
-// input. Errors skip the element; the context is not used.
+// input that takes a password. Errors skip the element; the context is not
+// used.
 void PutGeneratedPassword(const std::shared_ptr<html::InputElement>& element,
                           pugi::xml_node context);
 

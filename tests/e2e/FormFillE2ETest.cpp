@@ -391,6 +391,31 @@ TEST_F(FormFillE2ETest, ModernInputTypesAndDeclaredPurposesGetTheRightCommonFiel
             "exp=12/29 q=alice site= zip=12345 born=");
 }
 
+// A password goes only into password inputs that declare no purpose or a
+// password one, from the common fields and from the Password button alike;
+// what the user saved for the site still fills the inputs it names.
+TEST_F(FormFillE2ETest, PasswordsGoOnlyIntoInputsThatDeclareNoOtherPurpose) {
+  CommonFields({{"name", "alice"}, {"password", "common-secret"}, {"cardnumber", "4111"}});
+  ASSERT_EQ(Fill("payment.html"), "");
+  EXPECT_EQ(AllValues(), "alice|common-secret|common-secret|common-secret|common-secret|4111|||");
+
+  Options({{"pwdlenght", "12"}});
+  Open("payment.html");
+  GeneratePassword(*browser_);
+  browser_->Flush();
+  const std::string made = GeneratedPassword;
+  ASSERT_FALSE(made.empty());
+  EXPECT_EQ(AllValues(), "|" + made + "|" + made + "|" + made + "|" + made + "||||");
+
+  const pugi::xml_node site = Site(UrlOf("payment.html"));
+  Add(site, "inbox", {{"id", "csc"}, {"value", "123"}});
+  Add(site, "inbox", {{"id", "plain"}, {"value", "saved-pw"}});
+  ASSERT_EQ(Fill("payment.html"), "");
+  EXPECT_EQ(Value("csc"), "123");
+  EXPECT_EQ(Value("plain"), "saved-pw");
+  EXPECT_EQ(Value("code"), "");
+}
+
 // Saved values are the user's own choice for the site: they fill hidden
 // inputs too.
 TEST_F(FormFillE2ETest, SavedValuesStillFillHiddenInputs) {

@@ -133,6 +133,28 @@ TEST_F(CommandQueueTest, APostedCommandStartsFromTheEventLoopNeverInsideTheCall)
                                "D start", "D end"));
 }
 
+// A waiting command starts from a turn of its own, after the events posted
+// before it: started inside their delivery, its page call's nested loop would
+// hold back the posted events behind it (the web engine's wake-ups among
+// them) for as long as it waits.
+TEST_F(CommandQueueTest, EventsPostedBeforeACommandStartsAreDeliveredBeforeIt) {
+  QObject receiver;
+  const auto postMark = [&](const std::string& mark) {
+    QMetaObject::invokeMethod(
+        &receiver, [this, mark] { log.push_back(mark); }, Qt::QueuedConnection);
+  };
+  const CommandQueue::Command first = Logged("A", [] {});
+  queue.PostCommand("A", [&] {
+    first();
+    postMark("posted as A ended");
+  });
+  queue.PostCommand("B", Logged("B", [] {}));
+  postMark("posted after both were asked for");
+  RunWaiting();
+  EXPECT_THAT(log, ElementsAre("posted after both were asked for", "A start", "A end",
+                               "posted as A ended", "B start", "B end"));
+}
+
 TEST_F(CommandQueueTest, RequestsBeyondTheCapAreDroppedAndTheLineStillRuns) {
   int ran = 0;
   Ask("A", [&] {

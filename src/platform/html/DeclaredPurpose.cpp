@@ -57,6 +57,8 @@ std::string DeclaredVCardName(std::string_view autocomplete) {
       {"cc-type", kPurposeCardType},
       {"cc-number", kPurposeCardNumber},
       {"cc-exp", kPurposeExpirationDate},
+      {"current-password", kPurposePassword},
+      {"new-password", kPurposePassword},
   };
   const std::string field = FieldToken(autocomplete);
   if (field.empty() || field == "on" || field == "off") return {};

@@ -14,6 +14,8 @@ inline constexpr std::string_view kPurposeAddress2 = "korvane.Address2";
 inline constexpr std::string_view kPurposeCardType = "korvane.CardType";
 inline constexpr std::string_view kPurposeCardNumber = "korvane.CardNumber";
 inline constexpr std::string_view kPurposeExpirationDate = "korvane.ExpirationDate";
+// The user's password, current or new: the only purpose a password goes to.
+inline constexpr std::string_view kPurposePassword = "korvane.Password";
 inline constexpr std::string_view kPurposeOther = "korvane.Other";
 
 // The vCard name that the tokens of `autocomplete` declare: section-,

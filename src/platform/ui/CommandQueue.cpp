@@ -1,6 +1,5 @@
 #include "platform/ui/CommandQueue.h"
 
-#include <QMetaObject>
 #include <QtGlobal>
 #include <exception>
 #include <utility>
@@ -20,6 +19,12 @@ void ReportError(const std::string& text) {
 }
 
 }  // namespace
+
+CommandQueue::CommandQueue() {
+  turn_.setSingleShot(true);
+  turn_.setInterval(0);
+  QObject::connect(&turn_, &QTimer::timeout, [this] { RunNext(); });
+}
 
 bool CommandQueue::RunCommand(std::string name, Command command) {
   if (!Enqueue(std::move(name), std::move(command))) return false;
@@ -60,10 +65,13 @@ void CommandQueue::RunNext() {
 // The next command starts from a fresh turn of the event loop, not from the
 // stack of the one that just ended: the page's readings expire and pending
 // deletions and repaints happen in between, and a long line never deepens the
-// stack.
+// stack. The turn is a timer, never a posted event: a command's page call
+// waits in a nested event loop, and one begun inside Qt's delivery of posted
+// events could leave the web engine's own wake-up, a posted event too,
+// undelivered, so that the page's answer waited out the call's time limit.
+// Events posted before the turn are delivered before the command starts.
 void CommandQueue::PostNext() {
-  QMetaObject::invokeMethod(
-      &turns_, [this] { RunNext(); }, Qt::QueuedConnection);
+  if (!turn_.isActive()) turn_.start();
 }
 
 void CommandQueue::Execute(const Pending& pending) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QObject>
+#include <QTimer>
 #include <cstddef>
 #include <deque>
 #include <functional>
@@ -14,7 +14,10 @@ namespace korvane::ui {
 // another command: that one waits in line and starts from the event loop once
 // the running one has ended, never inside it. Waiting commands run in the
 // order asked, one per turn of the event loop, so readings taken by one
-// command have expired when the next starts.
+// command have expired when the next starts. A turn is a timer: a waiting
+// command never starts inside Qt's delivery of posted events, so the events
+// posted before it (the web engine's own wake-ups among them) are delivered
+// first and are never held under its page calls.
 //
 // Errors: the queue is every command's top-level handler, so commands need no
 // catch of their own. An exception that leaves a command ends that command
@@ -32,9 +35,13 @@ class CommandQueue {
 
   static constexpr std::size_t kMaxWaiting = 64;
 
+  CommandQueue();
+
   // Runs `command` at once when no command is running and none is waiting,
   // else puts it at the end of the line. `name` names it in diagnostics.
-  // False when the line was full and the command dropped.
+  // False when the line was full and the command dropped. For requests made
+  // from user input; one handled inside a posted event or an engine
+  // callback uses PostCommand, whose command starts from a turn of its own.
   bool RunCommand(std::string name, Command command);
   // Puts `command` at the end of the line; it starts from the event loop,
   // never inside this call. For requests made where waiting is impossible:
@@ -61,8 +68,8 @@ class CommandQueue {
   std::deque<Pending> waiting_;
   bool running_ = false;
   std::string runningName_;
-  // Owns the posted turns: they are dropped with the queue.
-  QObject turns_;
+  // The next turn: a zero-time timer, dropped with the queue.
+  QTimer turn_;
 };
 
 // The queue the whole process shares.

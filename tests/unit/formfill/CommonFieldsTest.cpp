@@ -95,6 +95,9 @@ TEST(CommonFieldRow, LaterRowsWinAndTheVCardNameCounts) {
       {"", "", "korvane.ExpirationDate", 16},
       {"cardholder_name", "", "korvane.Other", -1},  // "*name" would fit
       {"phone_ext", "", "KORVANE.OTHER", -1},        // "*phon*" would fit
+      // A text input that declares a password gets nothing, even by mask.
+      {"password", "", "korvane.Password", -1},
+      {"username", "", "KORVANE.PASSWORD", -1},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ChooseCommonFieldRow(c.name, c.id, c.vcardName), c.row)
@@ -137,6 +140,12 @@ TEST_F(PutCommonFieldTest, FillsOnlyEmptyTextAndPasswordInputs) {
       {{.type = "password", .name = "whatever"}, "common-pw"},
       {{.type = "Password"}, "common-pw"},
       {{.type = "password", .name = "pw", .value = "typed"}, "typed"},
+      // A password input gets the password unless it declares another
+      // purpose (a card's security code, a one-time code, a vCard name).
+      {{.type = "password", .name = "pass", .vcardName = "korvane.Password"}, "common-pw"},
+      {{.type = "password", .name = "password", .vcardName = "korvane.Other"}, ""},
+      {{.type = "password", .name = "pw", .vcardName = "vCard.Email"}, ""},
+      {{.type = "password", .name = "cvv", .vcardName = "korvane.CardNumber"}, ""},
       {{.type = "hidden", .name = "email"}, ""},
       {{.type = "checkbox", .name = "email"}, ""},
       {{.type = "submit", .name = "email"}, ""},
@@ -165,12 +174,15 @@ TEST_F(PutCommonFieldTest, ElementsThatFailAreSkippedWithoutAnError) {
   // A failing vCard read only means "no vCard name": the masks still apply.
   auto noVCard = page->AddInput({.type = "text", .name = "username"});
   noVCard->FailOn(Member::VCardName);
+  auto passwordNoVCard = page->AddInput({.type = "password", .name = "password"});
+  passwordNoVCard->FailOn(Member::VCardName);
 
   for (const auto& element : page->Elements()) EXPECT_NO_THROW(PutCommonField(element, common));
   EXPECT_TRUE(unreadableName->Writes().empty());
   EXPECT_TRUE(unreadableType->Writes().empty());
   EXPECT_EQ(unwritable->CurrentValue(), "");
   EXPECT_EQ(noVCard->CurrentValue(), "jdoe");
+  EXPECT_EQ(passwordNoVCard->CurrentValue(), "common-pw");
   EXPECT_NO_THROW(PutCommonField(nullptr, common));
 }
 

@@ -97,6 +97,9 @@ TEST_F(GeneratePasswordTest, FillsEveryEmptyPasswordInputOfPageAndFramesAndCopie
   auto confirm = page->AddInput({.type = "PASSWORD", .id = "confirm"});
   auto typed = page->AddInput({.type = "password", .id = "old", .value = "typed"});
   auto text = page->AddInput({.type = "text", .id = "user"});
+  // Declared purposes: a new password takes it, a card's security code not.
+  page->AddInput({.type = "password", .id = "declared", .vcardName = "korvane.Password"});
+  page->AddInput({.type = "password", .id = "csc", .vcardName = "korvane.Other"});
   page->AddFrame("http://a.example/f")->AddInput({.type = "password", .id = "framed"});
   page->AddFrame("http://b.example/", /*refusesAccess=*/true)
       ->AddInput({.type = "password", .id = "foreign"});
@@ -106,10 +109,10 @@ TEST_F(GeneratePasswordTest, FillsEveryEmptyPasswordInputOfPageAndFramesAndCopie
 
   EXPECT_EQ(GeneratedPassword, "0000000000");
   EXPECT_EQ(source.Draws(), 40u);
-  EXPECT_EQ(result.inputs, 3);
+  EXPECT_EQ(result.inputs, 4);
   EXPECT_TRUE(result.onClipboard);
-  EXPECT_THAT(page->Log(),
-              ElementsAre("set new=0000000000", "set confirm=0000000000", "set framed=0000000000"));
+  EXPECT_THAT(page->Log(), ElementsAre("set new=0000000000", "set confirm=0000000000",
+                                       "set declared=0000000000", "set framed=0000000000"));
   EXPECT_EQ(typed->CurrentValue(), "typed");
   EXPECT_EQ(clipboard.Text(), "0000000000");
   EXPECT_EQ(clipboard.SecretKeep(), kPasswordClipboardTime);

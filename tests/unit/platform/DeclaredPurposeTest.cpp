@@ -33,6 +33,8 @@ TEST(DeclaredPurposeTest, AutocompleteTokensReadAsTheVCardNameTheyStandFor) {
       {"cc-type", kPurposeCardType},
       {"cc-number", kPurposeCardNumber},
       {"cc-exp", kPurposeExpirationDate},
+      {"current-password", kPurposePassword},
+      {"section-signup New-Password", kPurposePassword},
       // Prefixes are skipped, case does not count, the field name decides.
       {"section-blue shipping Postal-Code", "vCard.Home.Zipcode"},
       {"billing\tcc-number", kPurposeCardNumber},
@@ -45,7 +47,6 @@ TEST(DeclaredPurposeTest, AutocompleteTokensReadAsTheVCardNameTheyStandFor) {
       {"tel-extension", kPurposeOther},
       {"one-time-code", kPurposeOther},
       {"bday", kPurposeOther},
-      {"new-password", kPurposeOther},
   };
   for (const auto& [autocomplete, vcardName] : cases)
     EXPECT_EQ(DeclaredVCardName(autocomplete), vcardName) << autocomplete;
