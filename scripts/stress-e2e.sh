@@ -29,10 +29,10 @@ for run in $(seq 1 "$runs"); do
   fi
   took=$((($(date +%s%N) - start) / 1000000))
   total=$((total + took))
-  printf 'run %3d  %-6s %6.1f s  %s\n' "$run" "$result" "$(echo "$took / 1000" | bc -l)" \
+  printf 'run %3d  %-6s %6.1f s  %s\n' "$run" "$result" "$(awk "BEGIN{print $took/1000}")" \
     "$(grep -o '[0-9]*% tests passed.*' "$log" || true)"
 done
 rm -f "$log"
 printf 'failures: %d of %d runs, %.1f s a run on average\n' "$failures" "$runs" \
-  "$(echo "$total / $runs / 1000" | bc -l)"
+  "$(awk "BEGIN{print $total/$runs/1000}")"
 ((failures == 0))
