@@ -205,6 +205,8 @@ TEST_F(BarInBrowserTest, TheBarDocksAtItsFixedHeightAndShowsNoMenu) {
 
 // Save with the dialog's OK, then Load into a fresh copy of the page.
 TEST_F(BarInBrowserTest, SaveThenLoadFillsThePage) {
+  // The page must come back empty for Load to show: no fill by itself.
+  WriteSettings("<korvane><sites/><options Autoload=\"0\"/></korvane>");
   OpenWithBar();
   EvalIn(window->View()->page(),
          "document.getElementById('user').value = 'alice';"
