@@ -1,41 +1,15 @@
 #include "platform/html/PageChannel.h"
 
-#include <signal.h>
-
 #include <QEventLoop>
 #include <QJsonDocument>
-#include <QRandomGenerator>
 #include <QTimer>
 #include <QUrl>
-#include <QWebEnginePage>
-#include <QWebEngineScriptCollection>
 
 #include "platform/Error.h"
-#include "platform/html/PageLibrarySource.h"
+#include "platform/html/WebEnginePageTransport.h"
 
 namespace korvane::html {
 namespace {
-
-// Installs the page library (page-library.js, embedded by the build) under
-// the key, unless a library is there already. It runs when each document is
-// created, in kLibraryWorld; into a document that was already running it is
-// installed at the first call. The file's declaration stays local to this
-// function.
-QString InstallScript(const QString& keyJson) {
-  return QStringLiteral(
-             "(function () { 'use strict'; const K = %1;"
-             " if (Object.prototype.hasOwnProperty.call(window, K)) return true;\n%2\n"
-             "Object.defineProperty(window, K, {value: korvanePageLibrary()}); return true; })()")
-      .arg(keyJson, QString::fromLatin1(kPageLibrarySource));
-}
-
-// One call of the library; null when the document has none yet.
-QString CallScript(const QString& keyJson, const QString& argsJson) {
-  return QStringLiteral(
-             "(function () { const f = window[%1];"
-             " return typeof f === 'function' ? f(%2) : null; })()")
-      .arg(keyJson, argsJson);
-}
 
 // `text` as a JSON string literal; runs that need no escape are copied whole.
 void AppendJsonString(QString& out, QStringView text) {
@@ -61,63 +35,22 @@ QString JsonText(const QJsonValue& value) {
   return QString::fromUtf8(document.toJson(QJsonDocument::Compact));
 }
 
-// A name the page cannot guess, so another site cannot plant a registry
-// that our handles would accept.
-QString RandomKey() {
-  quint32 words[4];
-  QRandomGenerator::system()->fillRange(words);
-  QString key = QStringLiteral("__korvane_");
-  for (quint32 word : words) key += QString::number(word, 16);
-  return key;
-}
-
 QString SecondsText(std::chrono::milliseconds timeout) {
   return QString::number(static_cast<double>(timeout.count()) / 1000.0);
-}
-
-// Every page a channel was made for, to tell whether a render process is
-// shared before it is ended.
-std::vector<QPointer<QWebEnginePage>>& KnownPages() {
-  static std::vector<QPointer<QWebEnginePage>> pages;
-  return pages;
-}
-
-void Remember(QWebEnginePage* page) {
-  auto& pages = KnownPages();
-  std::erase_if(pages, [](const QPointer<QWebEnginePage>& known) { return known.isNull(); });
-  for (const auto& known : pages)
-    if (known == page) return;
-  pages.emplace_back(page);
-}
-
-bool SharesProcess(const QWebEnginePage* page, qint64 pid) {
-  for (const auto& known : KnownPages())
-    if (!known.isNull() && known != page && known->renderProcessPid() == pid) return true;
-  return false;
 }
 
 }  // namespace
 
 PageChannel::PageChannel(QWebEnginePage* page, std::chrono::milliseconds callTimeout)
-    : page_(page), callTimeout_(callTimeout), registryKey_(RandomKey()) {
-  keyJson_ = JsonText(QJsonArray{registryKey_});
-  keyJson_ = keyJson_.sliced(1, keyJson_.size() - 2);  // the string alone
-  installScript_ = InstallScript(keyJson_);
-  if (page_.isNull()) return;
-  Remember(page_.data());
-  installer_.setName(registryKey_);
-  installer_.setInjectionPoint(QWebEngineScript::DocumentCreation);
-  installer_.setWorldId(kLibraryWorld);
-  installer_.setRunsOnSubFrames(false);
-  installer_.setSourceCode(installScript_);
-  page_->scripts().insert(installer_);
-}
+    : PageChannel(std::make_unique<WebEnginePageTransport>(page), callTimeout) {}
+
+PageChannel::PageChannel(std::unique_ptr<PageTransport> transport,
+                         std::chrono::milliseconds callTimeout)
+    : transport_(std::move(transport)), callTimeout_(callTimeout) {}
 
 // Writes still queued are dropped: a destructor never waits on a page (it
 // may run while an error unwinds); every command flushes before it ends.
-PageChannel::~PageChannel() {
-  if (!page_.isNull()) page_->scripts().remove(installer_);
-}
+PageChannel::~PageChannel() = default;
 
 QJsonArray PageChannel::PathJson(const std::vector<int>& path) {
   QJsonArray json;
@@ -126,9 +59,7 @@ QJsonArray PageChannel::PathJson(const std::vector<int>& path) {
 }
 
 bool PageChannel::Gone() const {
-  if (page_.isNull()) return true;
-  const qint64 pid = page_->renderProcessPid();
-  return pid == 0 || pid == endedPid_;
+  return transport_->Gone();
 }
 
 void PageChannel::ThrowIfGone() const {
@@ -137,6 +68,15 @@ void PageChannel::ThrowIfGone() const {
 
 bool PageChannel::Evaluate(const QString& script, quint32 world, std::chrono::milliseconds timeout,
                            QVariant& result) {
+  return Await(
+      [&](PageTransport::ValueHandler done) {
+        transport_->StartScript(script, world, std::move(done));
+      },
+      timeout, result);
+}
+
+bool PageChannel::Await(const std::function<void(PageTransport::ValueHandler)>& start,
+                        std::chrono::milliseconds timeout, QVariant& result) {
   ThrowIfGone();
   struct Answer {
     bool done = false;
@@ -147,17 +87,15 @@ bool PageChannel::Evaluate(const QString& script, quint32 world, std::chrono::mi
   QEventLoop loop;
   answer->loop = &loop;
   ++roundTrips_;
-  page_->runJavaScript(script, world, [answer](const QVariant& value) {
+  start([answer](QVariant value) {
     answer->done = true;
-    answer->value = value;
+    answer->value = std::move(value);
     if (answer->loop) answer->loop->quit();
   });
   QTimer timer;
   timer.setSingleShot(true);
   QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-  QObject::connect(page_.data(), &QObject::destroyed, &loop, &QEventLoop::quit);
-  QObject::connect(page_.data(), &QWebEnginePage::renderProcessTerminated, &loop,
-                   &QEventLoop::quit);
+  transport_->WakeWhenGone(&loop, [&loop] { loop.quit(); });
   timer.start(timeout);
   // User input waits: a second command must not start inside this one.
   if (!answer->done) {
@@ -187,14 +125,13 @@ QJsonValue PageChannel::Call(const QString& op, QJsonObject args, RowLists* rows
   QString argsText = JsonText(args);
   argsText.chop(1);  // the closing brace
   argsText += QStringLiteral(",\"writes\":[") + writesText_ + QStringLiteral("]}");
-  const QString script = CallScript(keyJson_, argsText);
   const bool hadWrites = !writesText_.isEmpty();
   writesText_.clear();
   releases_ = QJsonArray();
-  QVariant answer = EvaluateOrThrow(script);
+  QVariant answer = CallOrThrow(argsText);
   if (answer.isNull()) {  // a document that was running before we came
-    EvaluateOrThrow(installScript_);
-    answer = EvaluateOrThrow(script);
+    InstallOrThrow();
+    answer = CallOrThrow(argsText);
   }
   if (op == QLatin1String("click")) NotePageCodeRan();
   ExpireAtNextTurn();
@@ -212,12 +149,31 @@ QJsonValue PageChannel::Call(const QString& op, QJsonObject args, RowLists* rows
   return head.value(QStringLiteral("ok"));
 }
 
-QVariant PageChannel::EvaluateOrThrow(const QString& script) {
+// The library's reply travels as a QVariant string; none is a null QVariant.
+QVariant PageChannel::CallOrThrow(const QString& argsJson) {
   QVariant answer;
-  if (!Evaluate(script, kLibraryWorld, callTimeout_, answer))
-    throw Error(("The page did not answer within " + SecondsText(callTimeout_) + " seconds.")
-                    .toStdString());
+  const bool answered = Await(
+      [&](PageTransport::ValueHandler done) {
+        transport_->StartCall(argsJson, [done = std::move(done)](std::optional<QString> reply) {
+          done(reply ? QVariant(*reply) : QVariant());
+        });
+      },
+      callTimeout_, answer);
+  if (!answered) ThrowTimeout();
   return answer;
+}
+
+void PageChannel::InstallOrThrow() {
+  QVariant answer;
+  const bool answered =
+      Await([&](PageTransport::ValueHandler done) { transport_->StartInstall(std::move(done)); },
+            callTimeout_, answer);
+  if (!answered) ThrowTimeout();
+}
+
+void PageChannel::ThrowTimeout() const {
+  throw Error(
+      ("The page did not answer within " + SecondsText(callTimeout_) + " seconds.").toStdString());
 }
 
 void PageChannel::ExpireAtNextTurn() {
@@ -309,7 +265,7 @@ int PageChannel::ReserveTokens(int count) {
 
 std::string PageChannel::ConfirmedTopAddress(const std::string& documentAddress) const {
   ThrowIfGone();
-  const QUrl shown = page_->url();
+  const QUrl shown = transport_->ShownAddress();
   const QUrl read(QString::fromStdString(documentAddress));
   if (read.adjusted(QUrl::RemoveFragment) != shown.adjusted(QUrl::RemoveFragment))
     throw Error("The page is still changing; try again once it has loaded.");
@@ -317,20 +273,7 @@ std::string PageChannel::ConfirmedTopAddress(const std::string& documentAddress)
 }
 
 bool PageChannel::EndRenderer() {
-  if (page_.isNull()) return true;
-  const qint64 pid = page_->renderProcessPid();
-  if (pid <= 0) return true;
-  if (SharesProcess(page_.data(), pid)) return false;
-  QEventLoop loop;
-  QObject::connect(page_.data(), &QWebEnginePage::renderProcessTerminated, &loop,
-                   &QEventLoop::quit);
-  QObject::connect(page_.data(), &QObject::destroyed, &loop, &QEventLoop::quit);
-  QTimer::singleShot(3000, &loop, &QEventLoop::quit);
-  ::kill(static_cast<pid_t>(pid), SIGKILL);
-  endedPid_ = pid;
-  // Until the browser has seen the end, a reload would be cancelled by it.
-  loop.exec(QEventLoop::ExcludeUserInputEvents);
-  return true;
+  return transport_->EndRenderer();
 }
 
 }  // namespace korvane::html
