@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -52,6 +53,39 @@ Lead LeadOf(unsigned char byte) {
   return {-1, 0, 0};
 }
 
+std::uint32_t LengthOf(const char* header) {
+  std::uint32_t length = 0;
+  std::memcpy(&length, header, sizeof length);
+  return length;
+}
+
+ReadResult TooLong(std::uint32_t length, std::size_t limit) {
+  return Failure(ReadStatus::TooLong, "A message of " + std::to_string(length) +
+                                          " bytes is over the limit of " + std::to_string(limit) +
+                                          " bytes.");
+}
+
+ReadResult TruncatedLength(std::size_t got) {
+  return Failure(ReadStatus::TruncatedLength, "The input ended inside a message's length (" +
+                                                  std::to_string(got) + " of 4 bytes).");
+}
+
+ReadResult TruncatedBody(std::size_t got, std::uint32_t length) {
+  return Failure(ReadStatus::TruncatedBody,
+                 "The input ended inside a message: " + std::to_string(got) + " of " +
+                     std::to_string(length) + " bytes came.");
+}
+
+// The body as a message, unless it is not UTF-8.
+ReadResult Checked(std::string body) {
+  const std::size_t bad = FirstInvalidUtf8(body);
+  if (bad != std::string_view::npos)
+    return Failure(ReadStatus::InvalidUtf8, "A message of " + std::to_string(body.size()) +
+                                                " bytes is not valid UTF-8 (at byte " +
+                                                std::to_string(bad) + ").");
+  return {ReadStatus::Message, std::move(body), {}};
+}
+
 }  // namespace
 
 std::size_t FirstInvalidUtf8(std::string_view text) {
@@ -77,38 +111,41 @@ ReadResult ReadMessage(const ByteSource& source, std::size_t limit) {
   const ssize_t headerBytes = ReadFully(source, header, sizeof header);
   if (headerBytes < 0) return ReadFailure();
   if (headerBytes == 0) return Failure(ReadStatus::EndOfInput, {});
-  if (headerBytes < 4)
-    return Failure(ReadStatus::TruncatedLength, "The input ended inside a message's length (" +
-                                                    std::to_string(headerBytes) + " of 4 bytes).");
-  std::uint32_t length = 0;
-  std::memcpy(&length, header, sizeof length);
-  if (length > limit)
-    return Failure(ReadStatus::TooLong, "A message of " + std::to_string(length) +
-                                            " bytes is over the limit of " + std::to_string(limit) +
-                                            " bytes.");
-  ReadResult result{ReadStatus::Message, {}, {}};
-  while (result.body.size() < length) {
-    const std::size_t had = result.body.size();
+  if (headerBytes < 4) return TruncatedLength(static_cast<std::size_t>(headerBytes));
+  const std::uint32_t length = LengthOf(header);
+  if (length > limit) return TooLong(length, limit);
+  std::string body;
+  while (body.size() < length) {
+    const std::size_t had = body.size();
     const std::size_t piece = std::min<std::size_t>(kReadPiece, length - had);
-    result.body.resize(had + piece);
-    const ssize_t got = ReadFully(source, result.body.data() + had, piece);
+    body.resize(had + piece);
+    const ssize_t got = ReadFully(source, body.data() + had, piece);
     if (got < 0) return ReadFailure();
     if (static_cast<std::size_t>(got) < piece)
-      return Failure(ReadStatus::TruncatedBody,
-                     "The input ended inside a message: " + std::to_string(had + got) + " of " +
-                         std::to_string(length) + " bytes came.");
+      return TruncatedBody(had + static_cast<std::size_t>(got), length);
   }
-  const std::size_t bad = FirstInvalidUtf8(result.body);
-  if (bad != std::string_view::npos)
-    return Failure(ReadStatus::InvalidUtf8, "A message of " + std::to_string(length) +
-                                                " bytes is not valid UTF-8 (at byte " +
-                                                std::to_string(bad) + ").");
-  return result;
+  return Checked(std::move(body));
 }
 
 ReadResult ReadMessage(int fd, std::size_t limit) {
   return ReadMessage([fd](char* buffer, std::size_t size) { return ::read(fd, buffer, size); },
                      limit);
+}
+
+ReadResult MessageReader::Next() {
+  if (pending_.size() < 4) return {};
+  const std::uint32_t length = LengthOf(pending_.data());
+  if (length > limit_) return TooLong(length, limit_);
+  if (pending_.size() - 4 < length) return {};
+  std::string body = pending_.substr(4, length);
+  pending_.erase(0, 4 + std::size_t{length});
+  return Checked(std::move(body));
+}
+
+ReadResult MessageReader::Finish() const {
+  if (pending_.empty()) return {};
+  if (pending_.size() < 4) return TruncatedLength(pending_.size());
+  return TruncatedBody(pending_.size() - 4, LengthOf(pending_.data()));
 }
 
 std::string Frame(std::string_view body) {

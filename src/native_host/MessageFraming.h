@@ -49,6 +49,27 @@ using ByteSource = std::function<ssize_t(char* buffer, std::size_t size)>;
 ReadResult ReadMessage(const ByteSource& source, std::size_t limit = kIncomingLimit);
 ReadResult ReadMessage(int fd, std::size_t limit = kIncomingLimit);
 
+// Cuts messages out of bytes as they come, for a reader that must not
+// block (the host's event loop): it holds at most one message and what came
+// after it. A length over the limit or a body that is not UTF-8 is reported
+// as soon as it is known.
+class MessageReader {
+ public:
+  explicit MessageReader(std::size_t limit = kIncomingLimit) : limit_(limit) {}
+
+  void Append(std::string_view bytes) { pending_.append(bytes); }
+  // The next whole message, or a failure, or nothing yet (EndOfInput with
+  // no error: wait for more bytes). After a failure the stream is lost.
+  ReadResult Next();
+  // At the end of the input: EndOfInput when it ended between messages,
+  // else why the last message is incomplete.
+  ReadResult Finish() const;
+
+ private:
+  std::size_t limit_;
+  std::string pending_;
+};
+
 // Writes one message whole, through partial writes and signals. Answers an
 // empty text, or why nothing (or not all) was written; a message over
 // kOutgoingLimit is refused before any byte goes out.

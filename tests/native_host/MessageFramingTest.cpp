@@ -50,6 +50,17 @@ ReadResult ReadAll(PieceSource& source, std::size_t limit) {
   return ReadMessage([&](char* b, std::size_t n) { return source(b, n); }, limit);
 }
 
+// The first answer of a MessageReader given `input` `piece` bytes at a time.
+ReadResult ReadInPieces(const std::string& input, std::size_t piece, std::size_t limit) {
+  MessageReader reader(limit);
+  for (std::size_t at = 0; at < input.size(); at += piece) {
+    reader.Append(std::string_view(input).substr(at, piece));
+    ReadResult result = reader.Next();
+    if (result.status != ReadStatus::EndOfInput) return result;
+  }
+  return reader.Finish();
+}
+
 TEST(MessageFramingTest, EveryInputGivesAMessageOrAClearReason) {
   const std::string hello = R"({"type":"hello"})";
   const struct {
@@ -80,13 +91,16 @@ TEST(MessageFramingTest, EveryInputGivesAMessageOrAClearReason) {
   for (const auto& c : cases) {
     for (std::size_t piece : {std::size_t{1}, std::size_t{3}, std::size_t{4096}}) {
       PieceSource source{c.input, piece};
-      const ReadResult result = ReadAll(source, c.limit);
-      EXPECT_EQ(result.status, c.status) << c.what << ", pieces of " << piece;
-      if (c.status == ReadStatus::Message) {
-        EXPECT_EQ(result.body, c.bodyOrError) << c.what;
-      } else {
-        EXPECT_TRUE(result.body.empty()) << c.what;
-        EXPECT_THAT(result.error, HasSubstr(c.bodyOrError)) << c.what;
+      // The blocking reader and the one fed as bytes come agree.
+      for (const ReadResult& result :
+           {ReadAll(source, c.limit), ReadInPieces(c.input, piece, c.limit)}) {
+        EXPECT_EQ(result.status, c.status) << c.what << ", pieces of " << piece;
+        if (c.status == ReadStatus::Message) {
+          EXPECT_EQ(result.body, c.bodyOrError) << c.what;
+        } else {
+          EXPECT_TRUE(result.body.empty()) << c.what;
+          EXPECT_THAT(result.error, HasSubstr(c.bodyOrError)) << c.what;
+        }
       }
     }
   }
@@ -96,6 +110,19 @@ TEST(MessageFramingTest, MemoryFollowsTheBytesThatCameNotTheLengthAnnounced) {
   PieceSource source{Length(kIncomingLimit) + "short", 1 << 20};
   EXPECT_EQ(ReadAll(source, kIncomingLimit).status, ReadStatus::TruncatedBody);
   EXPECT_LE(source.largestAsk, std::size_t{64 * 1024});
+}
+
+TEST(MessageFramingTest, TheReaderFedAsBytesComeGivesMessagesInOrderAndRefusesEarly) {
+  MessageReader reader(16);
+  reader.Append(Frame("{\"a\":1}") + Frame("[2]") + Frame("{").substr(0, 3));
+  EXPECT_EQ(reader.Next().body, "{\"a\":1}");
+  EXPECT_EQ(reader.Next().body, "[2]");
+  EXPECT_EQ(reader.Next().status, ReadStatus::EndOfInput);
+  EXPECT_EQ(reader.Finish().status, ReadStatus::TruncatedLength);
+  // A length over the limit is refused before its body comes.
+  MessageReader refusing(16);
+  refusing.Append(Length(17));
+  EXPECT_EQ(refusing.Next().status, ReadStatus::TooLong);
 }
 
 TEST(MessageFramingTest, ReadFailuresAreReported) {
@@ -159,7 +186,6 @@ TEST(MessageFramingTest, WritingSendsTheFrameWholeAndRefusesWhatTheBrowserWouldN
     const std::string body(size, 'v');
     const std::string error = WriteMessage(fd, body);
     ::lseek(fd, 0, SEEK_SET);
-    PieceSource unused;
     const ReadResult back =
         ReadMessage([fd](char* b, std::size_t n) { return ::read(fd, b, n); }, kOutgoingLimit);
     if (size <= kOutgoingLimit) {
