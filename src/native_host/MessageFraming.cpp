@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <limits>
+#include <stdexcept>
 
 namespace korvane::native_host {
 namespace {
@@ -149,6 +151,8 @@ ReadResult MessageReader::Finish() const {
 }
 
 std::string Frame(std::string_view body) {
+  if (body.size() > std::numeric_limits<std::uint32_t>::max())
+    throw std::length_error("A message of 4 GiB or more cannot be framed.");
   const auto length = static_cast<std::uint32_t>(body.size());
   std::string framed(sizeof length, '\0');
   std::memcpy(framed.data(), &length, sizeof length);

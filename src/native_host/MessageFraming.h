@@ -14,7 +14,7 @@ namespace korvane::native_host {
 
 // The largest message the host takes. The browsers would send up to 64 MiB,
 // but every message the host expects is a command or a page's answer to one
-// call (a page of 300 inputs answers in tens of kilobytes), and each is held
+// call (a page of 300 empty inputs answers in about 18 KB), and each is held
 // whole and then parsed into a tree several times its size. A page's script
 // decides how large its answers are, so the limit is what bounds the memory
 // a hostile page can make the host take.
@@ -75,7 +75,8 @@ class MessageReader {
 // kOutgoingLimit is refused before any byte goes out.
 std::string WriteMessage(int fd, std::string_view body);
 
-// The length and the body, as they travel.
+// The length and the body, as they travel; a body a 32-bit length cannot
+// count throws std::length_error.
 std::string Frame(std::string_view body);
 
 // Whether `text` is well-formed UTF-8: no overlong forms, no surrogates,
