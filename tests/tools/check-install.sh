@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the build into a scratch prefix and checks what a desktop sees of
-# it: both programs, the bar's module, the HTML pages, two desktop entries
+# it: the programs, the bar's module, the HTML pages, two desktop entries
 # that pass desktop-file-validate, each naming an icon that is installed.
 #   check-install.sh BUILD_DIR DESKTOP_FILE_VALIDATE
 set -euo pipefail
@@ -11,8 +11,9 @@ trap 'rm -rf "$prefix"' EXIT
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
 fail=0
-for file in bin/korvane bin/korvane-browser lib/korvane/libkorvane_band.so \
-            share/korvane/HTML/dororeraz.html share/korvane/HTML/helpeng.html; do
+for file in bin/korvane bin/korvane-browser bin/korvane-native-host \
+            lib/korvane/libkorvane_band.so share/korvane/HTML/dororeraz.html \
+            share/korvane/HTML/helpeng.html; do
   [[ -e $prefix/$file ]] || { echo "missing: $file"; fail=1; }
 done
 for entry in korvane korvane-browser; do

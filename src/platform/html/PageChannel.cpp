@@ -1,348 +1,15 @@
 #include "platform/html/PageChannel.h"
 
-#include <signal.h>
-
 #include <QEventLoop>
 #include <QJsonDocument>
-#include <QRandomGenerator>
 #include <QTimer>
 #include <QUrl>
-#include <QWebEnginePage>
-#include <QWebEngineScriptCollection>
 
 #include "platform/Error.h"
+#include "platform/html/WebEnginePageTransport.h"
 
 namespace korvane::html {
 namespace {
-
-// The page library: made once per document in an isolated world of its own
-// (kLibraryWorld), where nothing of the page's own scripts can reach it, and
-// kept there as a fixed property under a random key, so that each call sends
-// only its arguments and the engine runs code it has already compiled. It is
-// installed when the document is created; into a document that was already
-// running it is installed at the first call. Element registries live in a
-// map inside the library; a registry answers only to the token it was made
-// with and to the document it was made for, so a navigated frame never
-// receives what was meant for the one before. The reply travels as one JSON
-// text, the rows of elements apart after a line break: converting a nest of
-// arrays value by value between the engine's processes costs several times
-// more.
-const char kLibraryFactory[] = R"JS((function () {
-'use strict';
-const own = Object.prototype.hasOwnProperty;
-const getAttr = Element.prototype.getAttribute;
-const rectOf = Element.prototype.getBoundingClientRect;
-const setValue = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;
-const getValue = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').get;
-const getText = Object.getOwnPropertyDescriptor(Node.prototype, 'textContent').get;
-const click = HTMLElement.prototype.click;
-const dispatch = EventTarget.prototype.dispatchEvent;
-const byTag = Document.prototype.getElementsByTagName;
-const slice = Array.prototype.slice;
-const stringify = JSON.stringify;
-const registries = new WeakMap();
-const live = [];  // the registries, to report what our writes changed
-function fail(text) { throw {korvane: text}; }
-function message(e) {
-  if (e !== null && typeof e === 'object' && own.call(e, 'korvane')) return e.korvane;
-  try { return String(e); } catch (x) { return 'Error'; }
-}
-function frameWindow(path) {
-  let w = window;
-  for (let i = 0; i < path.length; ++i) {
-    if (path[i] >= w.length) fail('The frame is no longer there.');
-    w = w[path[i]];
-  }
-  return w;
-}
-function bind(path, token) {
-  const w = frameWindow(path);
-  const d = w.document;
-  const r = registries.get(w);
-  if (r && r.doc === d) return r.token;
-  const fresh = {doc: d, token: token, colls: []};
-  registries.set(w, fresh);
-  live.push(fresh);
-  return token;
-}
-function registry(path, token) {
-  const w = frameWindow(path);
-  const r = registries.get(w);
-  if (!r || r.token !== token || r.doc !== w.document) fail('The page has changed since it was read.');
-  return r;
-}
-function collection(o) {
-  const c = registry(o.path, o.token).colls[o.cid];
-  if (!c) fail('The page has changed since it was read.');
-  return c;
-}
-// Whether a person can see an input and type into it: enabled, writable,
-// at least 2 by 2 pixels, visible, not fully transparent, not placed above
-// or left of the page, not clipped away by an overflowing ancestor, and in a
-// frame that passes the same test. Per call, each ancestor's style is read
-// once: the inputs of a form share theirs.
-let boxes;
-function intersect(a, b) {
-  if (!a) return b;
-  if (!b) return a;
-  return {left: Math.max(a.left, b.left), top: Math.max(a.top, b.top),
-          right: Math.min(a.right, b.right), bottom: Math.min(a.bottom, b.bottom)};
-}
-function large(r) { return r.right - r.left >= 2 && r.bottom - r.top >= 2; }
-// What an ancestor does to what is inside it: hides it (transparent, a
-// disabled fieldset, clipped to nothing) or clips it.
-function box(el) {
-  let b = boxes.get(el);
-  if (b) return b;
-  const w = el.ownerDocument.defaultView;
-  const style = w.getComputedStyle(el);
-  const parent = el.parentElement;
-  const outer = parent ? box(parent) : frameBox(w);
-  let clip = outer.clip;
-  if (style.overflowX !== 'visible' || style.overflowY !== 'visible')
-    clip = intersect(clip, rectOf.call(el));
-  b = {hidden: outer.hidden || style.opacity === '0' || (clip !== null && !large(clip)) ||
-               (el.localName === 'fieldset' && el.disabled),
-       clip: clip};
-  boxes.set(el, b);
-  return b;
-}
-// What a frame's element does to the window inside it.
-function frameBox(w) {
-  const frame = w.frameElement;
-  return {hidden: frame ? !shownBox(frame) : false, clip: null};
-}
-function shownBox(el) {
-  const w = el.ownerDocument.defaultView;
-  if (!w) return false;
-  const r = rectOf.call(el);
-  if (!large(r) || r.right + w.scrollX <= 0 || r.bottom + w.scrollY <= 0) return false;
-  const style = w.getComputedStyle(el);
-  if (style.visibility !== 'visible' || style.opacity === '0') return false;
-  const parent = el.parentElement;
-  const b = parent ? box(parent) : frameBox(w);
-  return !b.hidden && (b.clip === null || large(intersect(b.clip, r)));
-}
-// Asked of the inputs that common fields may go into: it reads styles and
-// positions, so only when such an input is left empty.
-function shown(el) {
-  try {
-    return !el.readOnly && !el.disabled && shownBox(el);
-  } catch (e) { return false; }
-}
-// Per call: inputs of one form mostly follow each other, so its action is
-// read once.
-let actionForm, formAction, rowsOut, changed, lost;
-// Types that today's pages give the very fields we fill, read as "text".
-const textLike = new Set(['email', 'tel', 'url', 'search', 'number']);
-function typeOf(el) {
-  const type = String(el.type);
-  return textLike.has(type) ? 'text' : type;
-}
-function props(el) {
-  try {
-    const form = el.form;
-    const vcard = getAttr.call(el, 'vcard_name');
-    if (form !== actionForm) {
-      formAction = form ? getAttr.call(form, 'action') : null;
-      actionForm = form;
-    }
-    const action = formAction;
-    const autocomplete = getAttr.call(el, 'autocomplete');
-    return [typeOf(el), String(el.id), String(el.name), String(getValue.call(el)),
-            form ? '1' : '0', action === null ? '' : String(action),
-            vcard === null ? '0' : '1', vcard === null ? '' : String(vcard),
-            '',  // whether it is shown: asked for apart, see ops.shown
-            autocomplete === null ? '' : String(autocomplete)];
-  } catch (e) { return [message(e)]; }
-}
-// The frames of a document, each bound; with `withInputs` each frame's
-// inputs are read too and their rows follow the document's, so a walk over a
-// page and its frames costs one call.
-function frameList(path, firstToken, withInputs) {
-  const n = frameWindow(path).length;
-  const out = [];
-  for (let i = 0; i < n; ++i) {
-    try {
-      const framePath = path.concat([i]);
-      const token = bind(framePath, firstToken + i);
-      const entry = [1, token, String(frameWindow(framePath).location.href)];
-      if (withInputs) {
-        const c = newCollection(registry(framePath, token));
-        entry.push(c.id);
-        rowsOut[i + 1] = rows(c);
-      }
-      out[i] = entry;
-    } catch (e) {
-      out[i] = [0, message(e)];
-      if (withInputs) rowsOut[i + 1] = null;
-    }
-  }
-  return out;
-}
-// A BUTTON element read as an input: its caption, blanks run together,
-// stands where an input has its value. It is never written to.
-function buttonProps(el) {
-  try {
-    const form = el.form;
-    const action = form ? getAttr.call(form, 'action') : null;
-    return [String(el.type), String(el.id), String(el.name),
-            String(getText.call(el)).replace(/\s+/g, ' '),
-            form ? '1' : '0', action === null ? '' : String(action), '0', '', '', ''];
-  } catch (e) { return [message(e)]; }
-}
-function rows(c) {
-  const out = [];
-  for (let i = 0; i < c.els.length; ++i) {
-    out[i] = c.buttons ? buttonProps(c.els[i]) : props(c.els[i]);
-    c.known[i] = !c.buttons && out[i].length > 3 ? out[i][3] : null;
-  }
-  return out;
-}
-const bubbling = Object.freeze({bubbles: true});
-// The events of typing, made by the element's document's own window.
-function write(el, value, EventOfDocument) {
-  setValue.call(el, value);
-  dispatch.call(el, new EventOfDocument('input', bubbling));
-  dispatch.call(el, new EventOfDocument('change', bubbling));
-}
-function newCollection(r) {
-  const c = {els: slice.call(byTag.call(r.doc, 'input')), known: [], id: r.colls.length};
-  r.colls.push(c);
-  return c;
-}
-// A new collection of the document's inputs with their rows, and its frames;
-// the top document's frames come with their inputs.
-function readInputs(o, r) {
-  const c = newCollection(r);
-  rowsOut = [rows(c)];
-  return [c.id, frameList(o.path, o.firstToken, o.path.length === 0)];
-}
-// g: [path, token, cid, [index, value, index, value, ...]]. A write that
-// cannot reach its element because the document was replaced counts as lost;
-// an element that refuses its value is skipped.
-function writeGroup(g) {
-  const items = g[3];
-  let c, EventOfDocument;
-  try {
-    c = collection({path: g[0], token: g[1], cid: g[2]});
-    EventOfDocument = (registry(g[0], g[1]).doc.defaultView || window).Event;
-  } catch (e) { lost += items.length / 2; return 0; }
-  let wrote = 0;
-  for (let i = 0; i + 1 < items.length; i += 2) {
-    try {
-      write(c.els[items[i]], items[i + 1], EventOfDocument);
-      c.known[items[i]] = items[i + 1];
-      ++wrote;
-    } catch (e) {}
-  }
-  return wrote;
-}
-// Values that differ from what C++ was last told: what the page's own
-// script did in reaction to our writes, or a value an element refused.
-function reportChanges() {
-  for (let k = live.length - 1; k >= 0; --k) {
-    const r = live[k];
-    if (!r.doc.defaultView) { live.splice(k, 1); continue; }
-    for (let cid = 0; cid < r.colls.length; ++cid) {
-      const c = r.colls[cid];
-      if (!c) continue;
-      const items = [];
-      for (let i = 0; i < c.els.length; ++i) {
-        if (c.known[i] === null) continue;
-        let v;
-        try { v = String(getValue.call(c.els[i])); } catch (e) { continue; }
-        if (v !== c.known[i]) { items.push(i, v); c.known[i] = v; }
-      }
-      if (items.length) changed.push([r.token, cid, items]);
-    }
-  }
-}
-const ops = {
-  flush: function () { return null; },
-  // The top document bound, with its address, inputs and frames: what a walk
-  // over the page reads first.
-  bind: function (o) {
-    const token = bind(o.path, o.token);
-    const found = readInputs(o, registry(o.path, token));
-    return [token, String(frameWindow(o.path).location.href), found[0], found[1]];
-  },
-  check: function (o) { registry(o.path, o.token); return frameWindow(o.path).location.origin; },
-  url: function (o) { registry(o.path, o.token); return frameWindow(o.path).location.href; },
-  // Read in this world, the page cannot redefine it. A document that may
-  // not have cookies (a data: page) refuses with a SecurityError: it has none.
-  cookie: function (o) {
-    const d = registry(o.path, o.token).doc;
-    try { return String(d.cookie); }
-    catch (e) { if (e instanceof DOMException && e.name === 'SecurityError') return ''; throw e; }
-  },
-  inputs: function (o) { return readInputs(o, registry(o.path, o.token)); },
-  refresh: function (o) { rowsOut = [rows(collection(o))]; return null; },
-  // A new collection of the document's BUTTON elements, with their rows.
-  buttons: function (o) {
-    const r = registry(o.path, o.token);
-    const c = {els: slice.call(byTag.call(r.doc, 'button')), known: [], id: r.colls.length,
-               buttons: true};
-    r.colls.push(c);
-    rowsOut = [rows(c)];
-    return c.id;
-  },
-  // [index, shown, ...] of the collection's empty text and password inputs.
-  shown: function (o) {
-    const els = collection(o).els;
-    const out = [];
-    boxes = new Map();
-    for (let i = 0; i < els.length; ++i) {
-      const el = els[i];
-      let type, value;
-      try { type = typeOf(el); value = String(getValue.call(el)); } catch (e) { continue; }
-      if ((type === 'text' || type === 'password') && value === '') out.push(i, shown(el) ? 1 : 0);
-    }
-    return out;
-  },
-  frames: function (o) {
-    registry(o.path, o.token);
-    return frameList(o.path, o.firstToken, false);
-  },
-  click: function (o) { click.call(collection(o).els[o.index]); return null; },
-};
-return function (a) {
-  actionForm = undefined;
-  formAction = null;
-  rowsOut = null;
-  changed = [];
-  lost = 0;
-  let wrote = 0;
-  for (let i = 0; i < a.writes.length; ++i) wrote += writeGroup(a.writes[i]);
-  if (wrote > 0) reportChanges();
-  for (let i = 0; i < a.releases.length; ++i) {
-    const r = a.releases[i];
-    try { registry(r[0], r[1]).colls[r[2]] = null; } catch (e) {}
-  }
-  let reply;
-  try { reply = {wrote: wrote, lost: lost, changed: changed, ok: ops[a.op](a)}; }
-  catch (e) { reply = {wrote: wrote, lost: lost, changed: changed, err: message(e)}; }
-  const text = stringify(reply);
-  return rowsOut === null ? text : text + '\n' + stringify(rowsOut);
-};
-}))JS";
-
-// Installs the library under the key, unless a library is there already.
-QString InstallScript(const QString& keyJson) {
-  return QStringLiteral(
-             "(function () { 'use strict'; const K = %1;"
-             " if (Object.prototype.hasOwnProperty.call(window, K)) return true;"
-             " Object.defineProperty(window, K, {value: %2()}); return true; })()")
-      .arg(keyJson, QString::fromLatin1(kLibraryFactory));
-}
-
-// One call of the library; null when the document has none yet.
-QString CallScript(const QString& keyJson, const QString& argsJson) {
-  return QStringLiteral(
-             "(function () { const f = window[%1];"
-             " return typeof f === 'function' ? f(%2) : null; })()")
-      .arg(keyJson, argsJson);
-}
 
 // `text` as a JSON string literal; runs that need no escape are copied whole.
 void AppendJsonString(QString& out, QStringView text) {
@@ -368,63 +35,22 @@ QString JsonText(const QJsonValue& value) {
   return QString::fromUtf8(document.toJson(QJsonDocument::Compact));
 }
 
-// A name the page cannot guess, so another site cannot plant a registry
-// that our handles would accept.
-QString RandomKey() {
-  quint32 words[4];
-  QRandomGenerator::system()->fillRange(words);
-  QString key = QStringLiteral("__korvane_");
-  for (quint32 word : words) key += QString::number(word, 16);
-  return key;
-}
-
 QString SecondsText(std::chrono::milliseconds timeout) {
   return QString::number(static_cast<double>(timeout.count()) / 1000.0);
-}
-
-// Every page a channel was made for, to tell whether a render process is
-// shared before it is ended.
-std::vector<QPointer<QWebEnginePage>>& KnownPages() {
-  static std::vector<QPointer<QWebEnginePage>> pages;
-  return pages;
-}
-
-void Remember(QWebEnginePage* page) {
-  auto& pages = KnownPages();
-  std::erase_if(pages, [](const QPointer<QWebEnginePage>& known) { return known.isNull(); });
-  for (const auto& known : pages)
-    if (known == page) return;
-  pages.emplace_back(page);
-}
-
-bool SharesProcess(const QWebEnginePage* page, qint64 pid) {
-  for (const auto& known : KnownPages())
-    if (!known.isNull() && known != page && known->renderProcessPid() == pid) return true;
-  return false;
 }
 
 }  // namespace
 
 PageChannel::PageChannel(QWebEnginePage* page, std::chrono::milliseconds callTimeout)
-    : page_(page), callTimeout_(callTimeout), registryKey_(RandomKey()) {
-  keyJson_ = JsonText(QJsonArray{registryKey_});
-  keyJson_ = keyJson_.sliced(1, keyJson_.size() - 2);  // the string alone
-  installScript_ = InstallScript(keyJson_);
-  if (page_.isNull()) return;
-  Remember(page_.data());
-  installer_.setName(registryKey_);
-  installer_.setInjectionPoint(QWebEngineScript::DocumentCreation);
-  installer_.setWorldId(kLibraryWorld);
-  installer_.setRunsOnSubFrames(false);
-  installer_.setSourceCode(installScript_);
-  page_->scripts().insert(installer_);
-}
+    : PageChannel(std::make_unique<WebEnginePageTransport>(page), callTimeout) {}
+
+PageChannel::PageChannel(std::unique_ptr<PageTransport> transport,
+                         std::chrono::milliseconds callTimeout)
+    : transport_(std::move(transport)), callTimeout_(callTimeout) {}
 
 // Writes still queued are dropped: a destructor never waits on a page (it
 // may run while an error unwinds); every command flushes before it ends.
-PageChannel::~PageChannel() {
-  if (!page_.isNull()) page_->scripts().remove(installer_);
-}
+PageChannel::~PageChannel() = default;
 
 QJsonArray PageChannel::PathJson(const std::vector<int>& path) {
   QJsonArray json;
@@ -433,9 +59,7 @@ QJsonArray PageChannel::PathJson(const std::vector<int>& path) {
 }
 
 bool PageChannel::Gone() const {
-  if (page_.isNull()) return true;
-  const qint64 pid = page_->renderProcessPid();
-  return pid == 0 || pid == endedPid_;
+  return transport_->Gone();
 }
 
 void PageChannel::ThrowIfGone() const {
@@ -444,6 +68,15 @@ void PageChannel::ThrowIfGone() const {
 
 bool PageChannel::Evaluate(const QString& script, quint32 world, std::chrono::milliseconds timeout,
                            QVariant& result) {
+  return Await(
+      [&](PageTransport::ValueHandler done) {
+        transport_->StartScript(script, world, std::move(done));
+      },
+      timeout, result);
+}
+
+bool PageChannel::Await(const std::function<void(PageTransport::ValueHandler)>& start,
+                        std::chrono::milliseconds timeout, QVariant& result) {
   ThrowIfGone();
   struct Answer {
     bool done = false;
@@ -454,17 +87,15 @@ bool PageChannel::Evaluate(const QString& script, quint32 world, std::chrono::mi
   QEventLoop loop;
   answer->loop = &loop;
   ++roundTrips_;
-  page_->runJavaScript(script, world, [answer](const QVariant& value) {
+  start([answer](QVariant value) {
     answer->done = true;
-    answer->value = value;
+    answer->value = std::move(value);
     if (answer->loop) answer->loop->quit();
   });
   QTimer timer;
   timer.setSingleShot(true);
   QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-  QObject::connect(page_.data(), &QObject::destroyed, &loop, &QEventLoop::quit);
-  QObject::connect(page_.data(), &QWebEnginePage::renderProcessTerminated, &loop,
-                   &QEventLoop::quit);
+  transport_->WakeWhenGone(&loop, [&loop] { loop.quit(); });
   timer.start(timeout);
   // User input waits: a second command must not start inside this one.
   if (!answer->done) {
@@ -494,14 +125,13 @@ QJsonValue PageChannel::Call(const QString& op, QJsonObject args, RowLists* rows
   QString argsText = JsonText(args);
   argsText.chop(1);  // the closing brace
   argsText += QStringLiteral(",\"writes\":[") + writesText_ + QStringLiteral("]}");
-  const QString script = CallScript(keyJson_, argsText);
   const bool hadWrites = !writesText_.isEmpty();
   writesText_.clear();
   releases_ = QJsonArray();
-  QVariant answer = EvaluateOrThrow(script);
+  QVariant answer = CallOrThrow(argsText);
   if (answer.isNull()) {  // a document that was running before we came
-    EvaluateOrThrow(installScript_);
-    answer = EvaluateOrThrow(script);
+    InstallOrThrow();
+    answer = CallOrThrow(argsText);
   }
   if (op == QLatin1String("click")) NotePageCodeRan();
   ExpireAtNextTurn();
@@ -519,12 +149,31 @@ QJsonValue PageChannel::Call(const QString& op, QJsonObject args, RowLists* rows
   return head.value(QStringLiteral("ok"));
 }
 
-QVariant PageChannel::EvaluateOrThrow(const QString& script) {
+// The library's reply travels as a QVariant string; none is a null QVariant.
+QVariant PageChannel::CallOrThrow(const QString& argsJson) {
   QVariant answer;
-  if (!Evaluate(script, kLibraryWorld, callTimeout_, answer))
-    throw Error(("The page did not answer within " + SecondsText(callTimeout_) + " seconds.")
-                    .toStdString());
+  const bool answered = Await(
+      [&](PageTransport::ValueHandler done) {
+        transport_->StartCall(argsJson, [done = std::move(done)](std::optional<QString> reply) {
+          done(reply ? QVariant(*reply) : QVariant());
+        });
+      },
+      callTimeout_, answer);
+  if (!answered) ThrowTimeout();
   return answer;
+}
+
+void PageChannel::InstallOrThrow() {
+  QVariant answer;
+  const bool answered =
+      Await([&](PageTransport::ValueHandler done) { transport_->StartInstall(std::move(done)); },
+            callTimeout_, answer);
+  if (!answered) ThrowTimeout();
+}
+
+void PageChannel::ThrowTimeout() const {
+  throw Error(
+      ("The page did not answer within " + SecondsText(callTimeout_) + " seconds.").toStdString());
 }
 
 void PageChannel::ExpireAtNextTurn() {
@@ -616,7 +265,7 @@ int PageChannel::ReserveTokens(int count) {
 
 std::string PageChannel::ConfirmedTopAddress(const std::string& documentAddress) const {
   ThrowIfGone();
-  const QUrl shown = page_->url();
+  const QUrl shown = transport_->ShownAddress();
   const QUrl read(QString::fromStdString(documentAddress));
   if (read.adjusted(QUrl::RemoveFragment) != shown.adjusted(QUrl::RemoveFragment))
     throw Error("The page is still changing; try again once it has loaded.");
@@ -624,20 +273,7 @@ std::string PageChannel::ConfirmedTopAddress(const std::string& documentAddress)
 }
 
 bool PageChannel::EndRenderer() {
-  if (page_.isNull()) return true;
-  const qint64 pid = page_->renderProcessPid();
-  if (pid <= 0) return true;
-  if (SharesProcess(page_.data(), pid)) return false;
-  QEventLoop loop;
-  QObject::connect(page_.data(), &QWebEnginePage::renderProcessTerminated, &loop,
-                   &QEventLoop::quit);
-  QObject::connect(page_.data(), &QObject::destroyed, &loop, &QEventLoop::quit);
-  QTimer::singleShot(3000, &loop, &QEventLoop::quit);
-  ::kill(static_cast<pid_t>(pid), SIGKILL);
-  endedPid_ = pid;
-  // Until the browser has seen the end, a reload would be cancelled by it.
-  loop.exec(QEventLoop::ExcludeUserInputEvents);
-  return true;
+  return transport_->EndRenderer();
 }
 
 }  // namespace korvane::html

@@ -4,12 +4,11 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QVariant>
-#include <QWebEngineScript>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -17,6 +16,7 @@
 #include <vector>
 
 #include "platform/html/PageReplies.h"
+#include "platform/html/PageTransport.h"
 
 class QWebEnginePage;
 
@@ -39,21 +39,17 @@ class CollectionObserver {
   virtual void ValueChanged(int index, const std::string& value) = 0;
 };
 
-// The isolated world the page library lives in: the page's own scripts
-// cannot see or replace anything in it, and the browser's same-origin rule
-// still refuses frames from another origin.
-inline constexpr quint32 kLibraryWorld = QWebEngineScript::ApplicationWorld;
-
-// The synchronous line to one QWebEnginePage. Every page call runs in the
-// library's own isolated world, where the browser's same-origin rule decides
-// what a frame may be read; the page library that serves the calls is
-// installed in each document once and keeps the elements that C++ holds.
-// Writes wait in a queue and travel ahead of the next call, so nothing of the
-// page can run between them and that call; its answer carries the values
-// they changed.
+// The synchronous line to one page, over a transport (today a
+// QWebEnginePage). Every page call runs in the library's own isolated world,
+// where the browser's same-origin rule decides what a frame may be read; the
+// page library that serves the calls is installed in each document once and
+// keeps the elements that C++ holds. Writes wait in a queue and travel ahead
+// of the next call, so nothing of the page can run between them and that
+// call; its answer carries the values they changed.
 class PageChannel {
  public:
   PageChannel(QWebEnginePage* page, std::chrono::milliseconds callTimeout);
+  PageChannel(std::unique_ptr<PageTransport> transport, std::chrono::milliseconds callTimeout);
   ~PageChannel();
   PageChannel(const PageChannel&) = delete;
   PageChannel& operator=(const PageChannel&) = delete;
@@ -107,21 +103,25 @@ class PageChannel {
 
  private:
   bool Gone() const;
-  // Evaluate in the library's world with the call time-out; a time-out throws.
-  QVariant EvaluateOrThrow(const QString& script);
-  // Grows the generation at the next turn of the event loop outside Evaluate.
+  // Starts one request of the transport with the handler it is given, and
+  // waits for the answer at most `timeout`. Answers false on time-out;
+  // throws when the page or its renderer is gone.
+  bool Await(const std::function<void(PageTransport::ValueHandler)>& start,
+             std::chrono::milliseconds timeout, QVariant& result);
+  // One library call with the call time-out; null when the document has no
+  // library yet. A time-out throws.
+  QVariant CallOrThrow(const QString& argsJson);
+  void InstallOrThrow();
+  [[noreturn]] void ThrowTimeout() const;
+  // Grows the generation at the next turn of the event loop outside Await.
   void ExpireAtNextTurn();
   void PostTurn();
   // Moves the writes gathered for one collection into the queue.
   void CloseWriteGroup();
   void TellObservers(const QJsonArray& changed);
 
-  QPointer<QWebEnginePage> page_;
+  std::unique_ptr<PageTransport> transport_;
   std::chrono::milliseconds callTimeout_;
-  QString registryKey_;
-  QString keyJson_;             // the key as a JavaScript string literal
-  QString installScript_;       // makes the page library under the key
-  QWebEngineScript installer_;  // runs installScript_ in every new document
   std::map<std::pair<int, int>, std::weak_ptr<CollectionObserver>> observers_;
   int lostWrites_ = 0;
   QString writesText_;  // groups of writes to one collection, in order, as JSON
@@ -129,13 +129,12 @@ class PageChannel {
   int groupCollection_ = 0;
   QString groupText_;  // index, value, ... of the group still open, as JSON
   QJsonArray releases_;
-  qint64 endedPid_ = 0;
   int nextToken_ = 1;
   std::uint64_t generation_ = 0;
   QObject turnWatcher_;  // receives the next turn of the event loop
   bool turnPending_ = false;
-  bool waiting_ = false;       // inside Evaluate's own loop, which does not count
-  bool turnDeferred_ = false;  // the turn came during Evaluate's loop
+  bool waiting_ = false;       // inside Await's own loop, which does not count
+  bool turnDeferred_ = false;  // the turn came during Await's loop
   int roundTrips_ = 0;
 };
 
