@@ -139,7 +139,9 @@ TEST_F(EmbeddedBrowserTest, TheContextMenuHandlerDecides) {
                       Qt::NoModifier);
     QApplication::sendEvent(surface, &click);
   }
-  test::WaitFor([&] { return asked > 0; }, 1000);
+  // Waited for in full: a view destroyed while the engine still has the
+  // request in flight is a fault of the test, not of the view.
+  EXPECT_TRUE(test::WaitFor([&] { return asked > 0; }));
   EXPECT_EQ(asked, 1);
   EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
 }
