@@ -1,6 +1,7 @@
 #include "app/Program.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QStringList>
 #include <iostream>
 #include <optional>
@@ -24,6 +25,23 @@ std::vector<std::string> SwitchesOf(const QStringList& arguments) {
   return switches;
 }
 
+// Boxes of a start without a display (registering on a server or in a
+// container): said on standard error, answered No, never a window no one
+// could see or close.
+class StandardErrorDialogs final : public ui::ScriptedDialogs {
+ public:
+  // Logged and answered as the environment says, as well.
+  StandardErrorDialogs() : ScriptedDialogs(ScriptedDialogs::FromEnvironment()) {}
+  void Message(const std::string& caption, const std::string& text, ui::Icon icon) override {
+    std::cerr << "korvane: " << text << '\n';
+    ScriptedDialogs::Message(caption, text, icon);
+  }
+  bool AskYesNo(const std::string& caption, const std::string& text, ui::Icon icon) override {
+    std::cerr << "korvane: " << text << " (answered No)\n";
+    return ScriptedDialogs::AskYesNo(caption, text, icon);
+  }
+};
+
 int RunWindow(const TfrmMain::SiteEditor& editSite) {
   TfrmMain frmMain(editSite);
   frmMain.show();
@@ -39,11 +57,14 @@ int RunWithSettings(StartMode mode, const TfrmMain::SiteEditor& editSite) {
 
 int RunProgram(const TfrmMain::SiteEditor& editSite) {
   ui::QtDialogs dialogs;
-  ui::InstallDialogs(&dialogs);
+  StandardErrorDialogs withoutDisplay;
+  const StartOptions options = ParseSwitches(SwitchesOf(QCoreApplication::arguments()));
+  const bool boxesOnStandardError = IsRegistrationStep(options.mode) && RunsWithoutDisplay() &&
+                                    QGuiApplication::platformName() == QLatin1String("offscreen");
+  ui::InstallDialogs(boxesOnStandardError ? static_cast<ui::Dialogs*>(&withoutDisplay) : &dialogs);
   // The options dialog's Test button runs a site's script without a page.
   script::QtScriptControlFactory scripts;
   script::InstallScriptFactory(&scripts);
-  const StartOptions options = ParseSwitches(SwitchesOf(QCoreApplication::arguments()));
   ReportUnknownSwitches(options, std::cerr);
   RecordOwnInstallDir(QCoreApplication::applicationDirPath().toStdString(), std::cerr);
   AddBandFactory(QCoreApplication::applicationFilePath().toStdString());

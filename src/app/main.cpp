@@ -1,6 +1,7 @@
 // The saved-URL editor: the list of every saved site, and the server
 // switches of the browser bar's registration.
 #include <QApplication>
+#include <cstdlib>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -23,9 +24,10 @@ int main(int argc, char** argv) {
   // are settled before the application object. Registering alone starts
   // none, and says nothing about it.
   std::ostringstream unsaid;
-  const bool registering =
-      options.mode == StartMode::Register || options.mode == StartMode::Unregister;
+  const bool registering = IsRegistrationStep(options.mode);
   korvane::shell::PrepareWebEngine(argc, argv, registering ? unsaid : std::cerr);
+  if (registering && RunsWithoutDisplay() && std::getenv("QT_QPA_PLATFORM") == nullptr)
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication application(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("korvane"));

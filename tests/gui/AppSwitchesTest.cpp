@@ -328,5 +328,20 @@ TEST_F(ProgramRegistrationTest, UnregServerEndsWithOneWhenOneOfOurKeysStays) {
   EXPECT_EQ(Boxes(), "");
 }
 
+// Registering on a machine without a display (a server, a container) needs
+// no window: it runs, and its error is said on standard error.
+TEST_F(ProgramRegistrationTest, RegisteringWorksWithoutADisplay) {
+  std::vector<std::pair<std::string, std::string>> kept;
+  for (const char* name : {"KORVANE_UI_LOG", "QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+    if (const char* value = std::getenv(name)) kept.emplace_back(name, value);
+    ::unsetenv(name);
+  }
+  EXPECT_EQ(Run({"/regserver"}), 0) << output;
+  MakeReadOnly(registry::Hive::ClassesRoot);
+  EXPECT_EQ(Run({"/regserver"}), 1) << output;
+  EXPECT_THAT(output, HasSubstr("korvane: Error creating system registry entry"));
+  for (const auto& [name, value] : kept) ::setenv(name.c_str(), value.c_str(), 1);
+}
+
 }  // namespace
 }  // namespace korvane::app
