@@ -25,6 +25,7 @@
 #include "FixtureServer.h"
 #include "PageDriver.h"
 #include "bar/commands/BarCommands.h"
+#include "native_host/ExtensionPage.h"
 #include "native_host/MessageFraming.h"
 #include "native_host/Messages.h"
 #include "native_host/NativeHost.h"
@@ -48,11 +49,16 @@ QString Type(const QJsonObject& message) {
 
 // The extension as the host sees it: a page call goes to the page library
 // in `page`, and its reply comes back; everything else the host says is
-// kept in `said`. `tamper` may answer a call in the page's place (the
-// message to send instead, or nothing to send at all).
+// kept in `said`. `tamper` may step in before a call (numbered from 1)
+// reaches the page: it sends messages of its own, and the page answers the
+// call or does not.
 class ExtensionPlayer {
  public:
-  using Tamper = std::function<std::optional<std::optional<std::string>>(int call)>;
+  struct Instead {
+    std::vector<std::string> send;
+    bool pageAnswers = false;
+  };
+  using Tamper = std::function<std::optional<Instead>(int call)>;
 
   ExtensionPlayer(QWebEnginePage* page, std::vector<std::string> variables) : transport_(page) {
     ::signal(SIGPIPE, SIG_IGN);
@@ -165,9 +171,9 @@ class ExtensionPlayer {
       transport_.StartInstall([this, id](const QVariant&) { Reply(id, QStringLiteral("true")); });
     } else if (Type(message) == QLatin1String("call")) {
       if (tamper)
-        if (const auto instead = tamper(++calls)) {
-          if (*instead) Write(**instead);
-          return;
+        if (const std::optional<Instead> instead = tamper(++calls)) {
+          for (const std::string& body : instead->send) Write(body);
+          if (!instead->pageAnswers) return;
         }
       transport_.StartCall(message.value(QLatin1String("args")).toString(),
                            [this, id](std::optional<QString> reply) { Reply(id, reply); });
@@ -303,8 +309,8 @@ TEST_F(NativeHostE2ETest, AMalformedReplyEndsTheCommandCleanly) {
     SCOPED_TRACE(c.what);
     std::filesystem::remove(HostLog());
     auto host = StartHost();
-    host->tamper = [&](int call) -> std::optional<std::optional<std::string>> {
-      if (call == 1) return std::optional<std::string>(c.instead);
+    host->tamper = [&](int call) -> std::optional<ExtensionPlayer::Instead> {
+      if (call == 1) return ExtensionPlayer::Instead{{c.instead}};
       return std::nullopt;
     };
     host->Command("LOADURL", login_);
@@ -328,14 +334,71 @@ TEST_F(NativeHostE2ETest, AMalformedReplyEndsTheCommandCleanly) {
   }
 }
 
+// What the extension tells of the tab while a command runs decides over
+// what the page says: a document that has no library yet gets it first; a
+// tab that moved or closed ends the command with the reason, and the host
+// serves the next one. A site's script cannot run in the tab.
+TEST_F(NativeHostE2ETest, TheTabAsTheExtensionTellsOfIt) {
+  const std::string other =
+      FixtureServer::Instance().Url(QStringLiteral("register.html")).toString().toStdString();
+  const struct {
+    const char* what;
+    std::vector<std::string> beforeFirstCall;
+    bool pageAnswers;
+    const char* script;  // the site's completion script
+    const char* error;
+    const char* fields;
+  } cases[] = {
+      {"no library yet",
+       {R"({"type":"reply","id":1,"reply":null})"},
+       false,
+       "",
+       "",
+       "alice|s3cret"},
+      {"the tab moved",
+       {R"({"type":"tab","url":")" + other + "\"}"},
+       true,
+       "",
+       "The page is still changing; try again once it has loaded.",
+       "|"},
+      {"the tab closed", {R"({"type":"gone"})"}, true, "", "The page is no longer available.", "|"},
+      {"a site's script", {}, true, "document.title = 'scripted'", kNoScriptsInTab, "alice|s3cret"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string settings = saved_;
+    if (*c.script != '\0')
+      settings.replace(settings.find("\"><inbox"), 2,
+                       std::string("\" oncomplete=\"") + c.script + "\">");
+    WriteSettings(settings);
+    driver_.Load(login_);
+    auto host = StartHost();
+    host->tamper = [&](int call) -> std::optional<ExtensionPlayer::Instead> {
+      if (call == 1) return ExtensionPlayer::Instead{c.beforeFirstCall, c.pageAnswers};
+      return std::nullopt;
+    };
+    host->Command("LOADURL", login_);
+    const std::optional<QJsonObject> done = host->Done();
+    ASSERT_TRUE(done);
+    EXPECT_EQ(done->value("error").toString().toStdString(), c.error);
+    EXPECT_EQ(Fields(), c.fields);
+    EXPECT_EQ(driver_.Text(QStringLiteral("document.title")), QStringLiteral("Sign in"));
+    host->Send({{"type", "hello"}});
+    test::WaitFor([&] { return !host->Texts("hello", "version").empty(); });
+    host->CloseInput();
+    EXPECT_EQ(host->Ended(), 0);
+    EXPECT_EQ(Read(HostLog()), "");
+  }
+}
+
 // The browser closes the port (the tab's window went, the extension was
 // stopped) while the host waits for the page: the host ends with 0, shows
 // no box, and the settings file is as it was.
 TEST_F(NativeHostE2ETest, TheEndOfInputDuringACommandEndsTheHostCleanly) {
   auto host = StartHost();
-  host->tamper = [&](int) -> std::optional<std::optional<std::string>> {
+  host->tamper = [&](int) -> std::optional<ExtensionPlayer::Instead> {
     host->CloseInput();
-    return std::optional<std::string>();
+    return ExtensionPlayer::Instead{};
   };
   host->Command("LOADURL", login_);
   EXPECT_EQ(host->Ended(), 0);
