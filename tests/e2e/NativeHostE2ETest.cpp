@@ -170,8 +170,9 @@ class ExtensionPlayer {
     if (Type(message) == QLatin1String("install")) {
       transport_.StartInstall([this, id](const QVariant&) { Reply(id, QStringLiteral("true")); });
     } else if (Type(message) == QLatin1String("call")) {
+      ++calls;
       if (tamper)
-        if (const std::optional<Instead> instead = tamper(++calls)) {
+        if (const std::optional<Instead> instead = tamper(calls)) {
           for (const std::string& body : instead->send) Write(body);
           if (!instead->pageAnswers) return;
         }
@@ -250,11 +251,20 @@ TEST_F(NativeHostE2ETest, CommandsRunOnTheTabThroughTheExtension) {
   auto host = StartHost();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.tab.toString().toStdString());
+    const int callsBefore = host->calls;
     host->Command(c.name, c.tab);
     const std::optional<QJsonObject> done = host->Done();
     ASSERT_TRUE(done);
     EXPECT_EQ(done->value("error").toString().toStdString(), c.error);
     EXPECT_EQ(Fields(), c.fields);
+    // A refused tab costs no page call; a fill reads and writes the page
+    // in as few round trips as in the Qt page layer: bind, two flushes and
+    // the reading of what is shown.
+    if (*c.error != '\0') {
+      EXPECT_EQ(host->calls, callsBefore);
+    } else {
+      EXPECT_LE(host->calls - callsBefore, 4);
+    }
   }
   EXPECT_THAT(host->Texts("status", "text"), Contains(QString(bar::kLoadedStatus)));
   EXPECT_THAT(Read(BoxLog()), HasSubstr(kCannotFill));
