@@ -8,13 +8,17 @@
 namespace korvane::native_host {
 
 void ExtensionTransport::StartCall(const QString& argsJson, CallHandler handler) {
+  if (*installRefused_) throw Error(kNoAccess);
   link_->Request("call", {{QStringLiteral("args"), argsJson}}, std::move(handler));
 }
 
 void ExtensionTransport::StartInstall(ValueHandler handler) {
-  link_->Request("install", {}, [handler = std::move(handler)](std::optional<QString> reply) {
-    handler(reply ? QVariant(*reply) : QVariant());
-  });
+  link_->Request(
+      "install", {},
+      [handler = std::move(handler), refused = installRefused_](std::optional<QString> reply) {
+        *refused = !reply;
+        handler(reply ? QVariant(*reply) : QVariant());
+      });
 }
 
 void ExtensionTransport::StartScript(const QString&, quint32, ValueHandler) {

@@ -25,12 +25,21 @@ inline constexpr const char* kNoScriptsInTab =
     "This browser does not let IE Korvane run a site's script in its pages: the saved "
     "values were filled, the site's script and the click after it were not run.";
 
+// Said when the extension could not put the page library into the tab
+// (the browser keeps the extension off the page: a file address without
+// the user's leave, a store's page).
+inline constexpr const char* kNoAccess =
+    "IE Korvane may not reach this page. For a file, allow the extension access to file "
+    "addresses in the browser's settings for extensions.";
+
 // PageTransport over a TabLink. A call sends {"type":"call","id","args"}
 // (the arguments as JSON text) and takes the reply's text, or null where
 // the document has no library; an install sends {"type":"install","id"}.
 class ExtensionTransport : public html::PageTransport {
  public:
   explicit ExtensionTransport(std::shared_ptr<TabLink> link) : link_(std::move(link)) {}
+  // Throws Error (kNoAccess) once an install was refused: the call would
+  // find no library again.
   void StartCall(const QString& argsJson, CallHandler handler) override;
   void StartInstall(ValueHandler handler) override;
   // Throws Error (kNoScriptsInTab).
@@ -46,6 +55,7 @@ class ExtensionTransport : public html::PageTransport {
 
  private:
   std::shared_ptr<TabLink> link_;
+  std::shared_ptr<bool> installRefused_ = std::make_shared<bool>(false);
 };
 
 // The browser interface over one tab.

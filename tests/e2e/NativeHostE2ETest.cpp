@@ -146,6 +146,7 @@ class ExtensionPlayer {
 
   std::vector<QJsonObject> said;
   Tamper tamper;
+  bool refuseInstall = false;  // as the browser refuses a page to the extension
   int calls = 0;
 
  private:
@@ -168,6 +169,7 @@ class ExtensionPlayer {
   void Answer(const QJsonObject& message) {
     const qint64 id = message.value(QLatin1String("id")).toInteger();
     if (Type(message) == QLatin1String("install")) {
+      if (refuseInstall) return Reply(id, std::nullopt);
       transport_.StartInstall([this, id](const QVariant&) { Reply(id, QStringLiteral("true")); });
     } else if (Type(message) == QLatin1String("call")) {
       ++calls;
@@ -346,8 +348,9 @@ TEST_F(NativeHostE2ETest, AMalformedReplyEndsTheCommandCleanly) {
 
 // What the extension tells of the tab while a command runs decides over
 // what the page says: a document that has no library yet gets it first; a
-// tab that moved or closed ends the command with the reason, and the host
-// serves the next one. A site's script cannot run in the tab.
+// document the browser keeps the extension off, or a tab that moved or
+// closed, ends the command with the reason, and the host serves the next
+// one. A site's script cannot run in the tab.
 TEST_F(NativeHostE2ETest, TheTabAsTheExtensionTellsOfIt) {
   const std::string other =
       FixtureServer::Instance().Url(QStringLiteral("register.html")).toString().toStdString();
@@ -355,6 +358,7 @@ TEST_F(NativeHostE2ETest, TheTabAsTheExtensionTellsOfIt) {
     const char* what;
     std::vector<std::string> beforeFirstCall;
     bool pageAnswers;
+    bool refuseInstall;
     const char* script;  // the site's completion script
     const char* error;
     const char* fields;
@@ -362,17 +366,38 @@ TEST_F(NativeHostE2ETest, TheTabAsTheExtensionTellsOfIt) {
       {"no library yet",
        {R"({"type":"reply","id":1,"reply":null})"},
        false,
+       false,
        "",
        "",
        "alice|s3cret"},
+      {"no library, and the browser keeps the extension off the page",
+       {R"({"type":"reply","id":1,"reply":null})"},
+       false,
+       true,
+       "",
+       kNoAccess,
+       "|"},
       {"the tab moved",
        {R"({"type":"tab","url":")" + other + "\"}"},
        true,
+       false,
        "",
        "The page is still changing; try again once it has loaded.",
        "|"},
-      {"the tab closed", {R"({"type":"gone"})"}, true, "", "The page is no longer available.", "|"},
-      {"a site's script", {}, true, "document.title = 'scripted'", kNoScriptsInTab, "alice|s3cret"},
+      {"the tab closed",
+       {R"({"type":"gone"})"},
+       true,
+       false,
+       "",
+       "The page is no longer available.",
+       "|"},
+      {"a site's script",
+       {},
+       true,
+       false,
+       "document.title = 'scripted'",
+       kNoScriptsInTab,
+       "alice|s3cret"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -383,6 +408,7 @@ TEST_F(NativeHostE2ETest, TheTabAsTheExtensionTellsOfIt) {
     WriteSettings(settings);
     driver_.Load(login_);
     auto host = StartHost();
+    host->refuseInstall = c.refuseInstall;
     host->tamper = [&](int call) -> std::optional<ExtensionPlayer::Instead> {
       if (call == 1) return ExtensionPlayer::Instead{c.beforeFirstCall, c.pageAnswers};
       return std::nullopt;
