@@ -2,21 +2,17 @@
 // commands asked for through the popup (the bar page opened as a tab, acting
 // on the page's tab), dialogs answered by the scripted dialogs of the
 // environment the browser hands the host.
-//   KORVANE_BUILD_DIR=<build> node --test tests/browser/
+//   KORVANE_BUILD_DIR=<build> node --test tests/browser/chromium.test.mjs
 import {test, before, after} from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import http from 'node:http';
 import path from 'node:path';
 import puppeteer from 'puppeteer-core';
+import {extensionFolder, hostManifest, hostProcess, kHostName, pause, scratchRun,
+        serveFixtures} from './support.mjs';
 
-const source = path.resolve(import.meta.dirname, '../..');
-const build = path.resolve(process.env.KORVANE_BUILD_DIR ?? path.join(source, 'build'));
-const extension = path.join(build, 'browser-extension/chromium');
-const hostProgram = path.join(build, 'src/native_host/korvane-native-host');
+const extension = extensionFolder('chromium');
 const chromium = process.env.KORVANE_CHROMIUM ?? '/usr/bin/chromium';
-const kHostName = 'korvane.native_host';
-const kSettings = 'Olmarine/DORoreraz/.settings/sites.xml';
 
 // The extension's id follows from the key in its manifest: the first 32 hex
 // digits of the key's SHA-256, written with the letters a to p.
@@ -27,27 +23,6 @@ async function extensionId() {
   return [...digest.slice(0, 32)].map((c) => String.fromCharCode(97 + parseInt(c, 16))).join('');
 }
 
-// tests/fixtures on two loopback origins, as the Qt tests serve them.
-function serveFixtures() {
-  const servers = [];
-  const origins = [];
-  const answer = (req, res) => {
-    const name = path.basename(new URL(req.url, 'http://x').pathname);
-    const file = path.join(source, 'tests/fixtures', name);
-    if (!fs.existsSync(file)) return res.writeHead(404).end('none');
-    const text = fs.readFileSync(file, 'utf8')
-        .replaceAll('{{ORIGIN_A}}', origins[0]).replaceAll('{{ORIGIN_B}}', origins[1]);
-    res.writeHead(200, {'content-type': 'text/html; charset=utf-8'}).end(text);
-  };
-  return Promise.all([0, 1].map(() => new Promise((resolve) => {
-    const server = http.createServer(answer).listen(0, '127.0.0.1', () => resolve(server));
-    servers.push(server);
-  }))).then((started) => {
-    for (const server of started) origins.push(`http://127.0.0.1:${server.address().port}`);
-    return {origins, close: () => servers.forEach((s) => s.close())};
-  });
-}
-
 let fixtures;
 let id;
 before(async () => {
@@ -56,42 +31,22 @@ before(async () => {
 });
 after(() => fixtures.close());
 
-// One browser with its own profile (the host's manifest in it) and its own
-// settings, registry and logs, handed to the host through the environment.
-async function start({answers = '', sites = []} = {}) {
-  const scratch = fs.mkdtempSync(path.join(process.env.TMPDIR ?? '/tmp', 'korvane-browser-'));
-  const profile = path.join(scratch, 'profile');
+// One browser with its own profile, the host's manifest in it.
+async function start(options) {
+  const run = scratchRun(options);
+  const profile = path.join(run.scratch, 'profile');
   fs.mkdirSync(path.join(profile, 'NativeMessagingHosts'), {recursive: true});
-  fs.writeFileSync(path.join(profile, 'NativeMessagingHosts', kHostName + '.json'), JSON.stringify({
-    name: kHostName, description: 'IE Korvane', path: hostProgram, type: 'stdio',
-    allowed_origins: [`chrome-extension://${id}/`]}));
-  const settings = path.join(scratch, 'config', kSettings);
-  fs.mkdirSync(path.dirname(settings), {recursive: true});
-  const records = sites.map(({url, inputs}) => `<site url="${url}" host="${url}">` +
-      inputs.map(([inputId, value]) => `<inbox id="${inputId}" value="${value}" type="TEXT"/>`)
-          .join('') + '</site>');
-  fs.writeFileSync(settings, `<korvane><sites>${records.join('')}</sites><options/></korvane>`);
-  const env = {...process.env, XDG_CONFIG_HOME: path.join(scratch, 'config'),
-               KORVANE_REGISTRY_ROOT: path.join(scratch, 'registry'),
-               KORVANE_UI_ANSWERS: answers, KORVANE_UI_LOG: path.join(scratch, 'boxes.log'),
-               KORVANE_NATIVE_HOST_LOG: path.join(scratch, 'host.log')};
-  delete env.DISPLAY;
-  const browser = await puppeteer.launch({
-    executablePath: chromium, headless: true, userDataDir: profile, env,
+  fs.writeFileSync(path.join(profile, 'NativeMessagingHosts', kHostName + '.json'),
+                   hostManifest({allowed_origins: [`chrome-extension://${id}/`]}));
+  run.browser = await puppeteer.launch({
+    executablePath: chromium, headless: true, userDataDir: profile, env: run.env,
     args: ['--no-sandbox', `--load-extension=${extension}`, `--disable-extensions-except=${extension}`],
     ignoreDefaultArgs: ['--disable-extensions']});
-  const read = (name) => {
-    const file = path.join(scratch, name);
-    return fs.existsSync(file) ? fs.readFileSync(file, 'utf8') : '';
+  run.close = async () => {
+    await run.browser.close();
+    run.remove();
   };
-  return {
-    browser, scratch, settings: () => fs.readFileSync(settings, 'utf8'),
-    boxes: () => read('boxes.log'), hostLog: () => read('host.log'),
-    async close() {
-      await browser.close();
-      fs.rmSync(scratch, {recursive: true, force: true});
-    },
-  };
+  return run;
 }
 
 // The page's tab as the extension knows it.
@@ -192,19 +147,6 @@ test('a page cannot reach the extension, and the browser\'s own pages are not fi
   }
 });
 
-// The host's process for this run: found by the log path that only this
-// run's environment names, and ended by its id.
-function hostProcess(run) {
-  const log = `KORVANE_NATIVE_HOST_LOG=${path.join(run.scratch, 'host.log')}`;
-  for (const pid of fs.readdirSync('/proc').filter((name) => /^[0-9]+$/.test(name))) {
-    try {
-      if (fs.readlinkSync(`/proc/${pid}/exe`) !== hostProgram) continue;
-      if (fs.readFileSync(`/proc/${pid}/environ`, 'utf8').split('\0').includes(log)) return Number(pid);
-    } catch { /* gone meanwhile, or not ours to read */ }
-  }
-  return null;
-}
-
 test('a host killed in the middle of a command: the popup says so, nothing is lost, the next command starts a new host', async () => {
   const url = `${fixtures.origins[0]}/login.html`;
   const run = await start({sites: [{url, inputs: [['user', 'alice']]}]});
@@ -216,11 +158,11 @@ test('a host killed in the middle of a command: the popup says so, nothing is lo
     await popup.click('button[title^="Save:"]');
     let pid = null;
     for (let tries = 0; tries < 200 && pid === null; ++tries) {
-      await new Promise((resolve) => setTimeout(resolve, 50));
+      await pause(50);
       pid = hostProcess(run);
     }
     assert.notEqual(pid, null, 'the host started');
-    await new Promise((resolve) => setTimeout(resolve, 500));
+    await pause(500);
     process.kill(pid, 'SIGKILL');
     await popup.waitForFunction(() => window.heard.some((m) => m.kind === 'done'), {timeout: 10000});
     assert.equal(await popup.$eval('#status', (e) => e.textContent),
