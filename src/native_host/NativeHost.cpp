@@ -8,12 +8,30 @@
 #include <cstring>
 
 #include "Version.h"
+#include "bar/commands/BarCommandHost.h"
+#include "bar/commands/BarCommandNames.h"
+#include "bar/commands/BarCommands.h"
+#include "native_host/ExtensionPage.h"
 #include "native_host/Messages.h"
+#include "platform/ui/CommandQueue.h"
+#include "platform/ui/Dialogs.h"
 
 namespace korvane::native_host {
 namespace {
 
 constexpr std::size_t kReadSize = 64 * 1024;
+
+QString TypeOf(const QJsonObject& message) {
+  return message.value(QLatin1String("type")).toString();
+}
+
+// Only a site's own pages are filled: not the browser's pages, another
+// extension's, nor data: or javascript: addresses.
+bool Fillable(const QUrl& address) {
+  const QString scheme = address.scheme();
+  return address.isValid() && (scheme == QLatin1String("http") ||
+                               scheme == QLatin1String("https") || scheme == QLatin1String("file"));
+}
 
 }  // namespace
 
@@ -49,21 +67,104 @@ void NativeHost::ReadAvailable() {
 
 bool NativeHost::Handle(const std::string& body) {
   const ParsedMessage message = ParseMessage(body);
-  if (!message.ok()) {
-    Stop(1, message.error);
-    return false;
-  }
-  if (const std::string wrong = ShapeError(message.object, {{"type", Kind::Text}});
-      !wrong.empty()) {
-    Stop(1, wrong);
-    return false;
-  }
-  if (message.object.value(QLatin1String("type")).toString() != QLatin1String("hello")) {
+  if (!message.ok()) return Fail(message.error);
+  if (!message.object.value(QLatin1String("type")).isString())
+    return Fail(ShapeError(message.object, {{"type", Kind::Text}}));
+  const QString type = TypeOf(message.object);
+  if (type == QLatin1String("reply")) return HandleReply(message.object);
+  if (type == QLatin1String("command")) return HandleCommand(message.object);
+  if (type == QLatin1String("tab")) return HandleTab(message.object);
+  if (type == QLatin1String("gone")) return HandleGone(message.object);
+  if (type != QLatin1String("hello"))
     // The type is the sender's text: it is not written to the log.
-    Stop(1, "The message's \"type\" is not one the host knows.");
-    return false;
+    return Fail("The message's \"type\" is not one the host knows.");
+  if (const std::string wrong = ShapeError(message.object, {{"type", Kind::Text}}); !wrong.empty())
+    return Fail(wrong);
+  return Send(QJsonObject{{"type", "hello"}, {"version", KORVANE_VERSION}});
+}
+
+// One command per connection at a time: the extension holds a port per
+// command, so a second one means the stream is out of step.
+bool NativeHost::HandleCommand(const QJsonObject& message) {
+  if (const std::string wrong =
+          ShapeError(message, {{"type", Kind::Text}, {"name", Kind::Text}, {"tab", Kind::Object}});
+      !wrong.empty())
+    return Fail(wrong);
+  const QJsonObject tab = message.value(QLatin1String("tab")).toObject();
+  if (const std::string wrong = ShapeError(tab, {{"id", Kind::WholeNumber}, {"url", Kind::Text}});
+      !wrong.empty())
+    return Fail("The command's tab: " + wrong);
+  if (commandAsked_) return Fail("A command came while another was running.");
+  const std::optional<std::int32_t> number =
+      bar::BarCommandNumber(message.value(QLatin1String("name")).toString().toStdU16String());
+  if (!number) return Fail("The command's \"name\" is not one the host knows.");
+  commandAsked_ = true;
+  const QUrl address(tab.value(QLatin1String("url")).toString());
+  ui::ProcessCommandQueue().PostCommand(
+      bar::BarCommandName(*number),
+      [this, number = *number, address] { RunCommand(number, address); });
+  return true;
+}
+
+// A reply that comes when no command waits for it (the command ended, or
+// it timed out) is dropped, as is one whose id is unknown.
+bool NativeHost::HandleReply(QJsonObject message) {
+  std::optional<QString> reply;
+  if (message.value(QLatin1String("reply")).isNull()) message.remove(QLatin1String("reply"));
+  if (const std::string wrong = ShapeError(
+          message, {{"type", Kind::Text}, {"id", Kind::WholeNumber}, {"reply", Kind::Text, false}});
+      !wrong.empty())
+    return Fail(wrong);
+  if (message.contains(QLatin1String("reply")))
+    reply = message.value(QLatin1String("reply")).toString();
+  if (tab_) tab_->Deliver(message.value(QLatin1String("id")).toInteger(), std::move(reply));
+  return true;
+}
+
+bool NativeHost::HandleTab(const QJsonObject& message) {
+  if (const std::string wrong = ShapeError(message, {{"type", Kind::Text}, {"url", Kind::Text}});
+      !wrong.empty())
+    return Fail(wrong);
+  if (tab_) tab_->SetAddress(QUrl(message.value(QLatin1String("url")).toString()));
+  return true;
+}
+
+bool NativeHost::HandleGone(const QJsonObject& message) {
+  if (const std::string wrong = ShapeError(message, {{"type", Kind::Text}}); !wrong.empty())
+    return Fail(wrong);
+  if (tab_) tab_->SetGone();
+  return true;
+}
+
+// Errors are shown in a box, as the bar shows them (the popup that asked
+// may have closed when a dialog took the focus), and then sent with the end.
+void NativeHost::RunCommand(std::int32_t number, const QUrl& address) {
+  tab_ = std::make_shared<TabLink>(
+      [this](const QJsonObject& message) { return !stopped_ && Send(message); }, address);
+  std::string error;
+  if (number != bar::kShowHelp && !Fillable(address)) {
+    error = kCannotFill;
+  } else {
+    try {
+      ExtensionBrowser browser(tab_);
+      bar::BarCommandHost host;
+      host.browser = &browser;
+      host.showStatus = [link = tab_](const std::string& text) {
+        link->Send({{"type", "status"}, {"text", QString::fromStdString(text)}});
+      };
+      bar::RunBarCommand(number, host);
+    } catch (const std::exception& failure) {
+      error = failure.what();
+    }
   }
-  return Send(MessageText({{"type", "hello"}, {"version", KORVANE_VERSION}}));
+  tab_.reset();
+  commandAsked_ = false;
+  // The connection ended meanwhile: no one is left to tell.
+  if (stopped_) return;
+  if (!error.empty()) ui::CurrentDialogs().Message("Error", error, ui::Icon::Warning);
+  QJsonObject done{{"type", "done"}};
+  if (!error.empty()) done.insert(QStringLiteral("error"), QString::fromStdString(error));
+  Send(done);
 }
 
 bool NativeHost::Send(const std::string& text) {
@@ -73,8 +174,20 @@ bool NativeHost::Send(const std::string& text) {
   return false;
 }
 
+bool NativeHost::Send(const QJsonObject& message) {
+  return Send(MessageText(message));
+}
+
+bool NativeHost::Fail(std::string_view reason) {
+  Stop(1, reason);
+  return false;
+}
+
+// A running command's waits end with the connection.
 void NativeHost::Stop(int exitCode, std::string_view reason) {
+  if (stopped_) return;
   stopped_ = true;
+  if (tab_) tab_->SetGone();
   notifier_->setEnabled(false);
   if (!reason.empty()) log_.Line(reason);
   QCoreApplication::exit(exitCode);

@@ -3,19 +3,55 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <cstdlib>
 
 #include "native_host/HostLog.h"
 #include "native_host/NativeHost.h"
+#include "platform/script/QtScriptControlFactory.h"
+#include "platform/ui/QtDialogs.h"
+#include "settings/SettingsFile.h"
+
+namespace {
+
+// The store is started once for the process and shared, through its file,
+// its lock and its age checks, with the editor and every other program.
+int Serve() {
+  korvane::ui::QtDialogs dialogs;
+  korvane::ui::InstallDialogs(&dialogs);
+  korvane::script::QtScriptControlFactory scripts;
+  korvane::script::InstallScriptFactory(&scripts);
+  korvane::settings::SettingsStartup();
+  int code = 0;
+  {
+    korvane::native_host::NativeHost host(
+        STDIN_FILENO, STDOUT_FILENO,
+        korvane::native_host::HostLog(korvane::native_host::HostLogPath()));
+    code = QApplication::exec();
+  }
+  korvane::settings::SettingsShutdown();
+  korvane::script::InstallScriptFactory(nullptr);
+  korvane::ui::InstallDialogs(nullptr);
+  return code;
+}
+
+// A browser run without a display (headless, in tests) starts the host
+// without one too: Qt would end the process before it could answer.
+void PlatformWithoutDisplay() {
+  if (std::getenv("QT_QPA_PLATFORM") || std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"))
+    return;
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   // A browser that went away is a failed write, not a signal.
   ::signal(SIGPIPE, SIG_IGN);
-  QCoreApplication app(argc, argv);
-  // The browser's arguments (the caller's origin, a window) are not needed
-  // yet: the host's manifest names our extension alone.
-  korvane::native_host::NativeHost host(
-      STDIN_FILENO, STDOUT_FILENO,
-      korvane::native_host::HostLog(korvane::native_host::HostLogPath()));
-  return QCoreApplication::exec();
+  PlatformWithoutDisplay();
+  // The dialogs are real windows of this process.
+  QApplication app(argc, argv);
+  // The browser's arguments (the caller's origin, a window) are not needed:
+  // the host's manifest names our extension alone.
+  return Serve();
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the build into a scratch prefix and checks what a desktop sees of
-# it: the programs, the bar's module, the HTML pages, two desktop entries
+# it: the programs, the bar's module, the HTML pages, the browser
+# extension's folders (each manifest JSON), two desktop entries
 # that pass desktop-file-validate, each naming an icon that is installed.
 #   check-install.sh BUILD_DIR DESKTOP_FILE_VALIDATE
 set -euo pipefail
@@ -15,6 +16,16 @@ for file in bin/korvane bin/korvane-browser bin/korvane-native-host \
             lib/korvane/libkorvane_band.so share/korvane/HTML/dororeraz.html \
             share/korvane/HTML/helpeng.html; do
   [[ -e $prefix/$file ]] || { echo "missing: $file"; fail=1; }
+done
+for browser in chromium firefox; do
+  for file in manifest.json background.js content.js external.js page-library.js popup.html; do
+    [[ -e $prefix/share/korvane/extension/$browser/$file ]] ||
+      { echo "missing: share/korvane/extension/$browser/$file"; fail=1; }
+  done
+  echo 'file(READ ${FILE} text)
+string(JSON id GET "${text}" manifest_version)' >"$prefix/json.cmake"
+  cmake -DFILE="$prefix/share/korvane/extension/$browser/manifest.json" -P "$prefix/json.cmake" ||
+    { echo "$browser's manifest is no manifest"; fail=1; }
 done
 for entry in korvane korvane-browser; do
   desktop=$prefix/share/applications/$entry.desktop

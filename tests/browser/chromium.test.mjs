@@ -1,0 +1,177 @@
+// The extension and the real native host in Debian's Chromium, headless:
+// commands asked for through the popup (the bar page opened as a tab, acting
+// on the page's tab), dialogs answered by the scripted dialogs of the
+// environment the browser hands the host.
+//   KORVANE_BUILD_DIR=<build> node --test tests/browser/chromium.test.mjs
+import {test, before, after} from 'node:test';
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import puppeteer from 'puppeteer-core';
+import {extensionFolder, hostManifest, hostProcess, kHostName, pause, scratchRun,
+        serveFixtures} from './support.mjs';
+
+const extension = extensionFolder('chromium');
+const chromium = process.env.KORVANE_CHROMIUM ?? '/usr/bin/chromium';
+
+// The extension's id follows from the key in its manifest: the first 32 hex
+// digits of the key's SHA-256, written with the letters a to p.
+async function extensionId() {
+  const manifest = JSON.parse(fs.readFileSync(path.join(extension, 'manifest.json'), 'utf8'));
+  const der = Buffer.from(manifest.key, 'base64');
+  const digest = Buffer.from(await crypto.subtle.digest('SHA-256', der)).toString('hex');
+  return [...digest.slice(0, 32)].map((c) => String.fromCharCode(97 + parseInt(c, 16))).join('');
+}
+
+let fixtures;
+let id;
+before(async () => {
+  fixtures = await serveFixtures();
+  id = await extensionId();
+});
+after(() => fixtures.close());
+
+// One browser with its own profile, the host's manifest in it.
+async function start(options) {
+  const run = scratchRun(options);
+  const profile = path.join(run.scratch, 'profile');
+  fs.mkdirSync(path.join(profile, 'NativeMessagingHosts'), {recursive: true});
+  fs.writeFileSync(path.join(profile, 'NativeMessagingHosts', kHostName + '.json'),
+                   hostManifest({allowed_origins: [`chrome-extension://${id}/`]}));
+  run.browser = await puppeteer.launch({
+    executablePath: chromium, headless: true, userDataDir: profile, env: run.env,
+    args: ['--no-sandbox', `--load-extension=${extension}`, `--disable-extensions-except=${extension}`],
+    ignoreDefaultArgs: ['--disable-extensions']});
+  run.close = async () => {
+    await run.browser.close();
+    run.remove();
+  };
+  return run;
+}
+
+// The page's tab as the extension knows it.
+async function tabIdOf(run, url) {
+  const target = await run.browser.waitForTarget(
+      (t) => t.type() === 'service_worker' && t.url().startsWith(`chrome-extension://${id}/`));
+  const worker = await target.worker();
+  return worker.evaluate(async (address) =>
+    (await chrome.tabs.query({})).find((tab) => tab.url === address)?.id, url);
+}
+
+// The popup for the tab, recording what the background tells it.
+async function popupFor(run, page) {
+  const tabId = await tabIdOf(run, page.url());
+  const popup = await run.browser.newPage();
+  await popup.goto(`chrome-extension://${id}/popup.html?tab=${tabId}`);
+  await popup.evaluate(() => {
+    window.heard = [];
+    chrome.runtime.onMessage.addListener((message) => { window.heard.push(message); });
+  });
+  return popup;
+}
+
+// Presses the bar's button and waits for the command's end.
+async function press(popup, caption) {
+  const before = await popup.evaluate(() => window.heard.filter((m) => m.kind === 'done').length);
+  await popup.click(`button[title^="${caption}:"]`);
+  await popup.waitForFunction((n) => window.heard.filter((m) => m.kind === 'done').length > n,
+                              {timeout: 20000}, before);
+  return popup.evaluate(() => ({
+    done: window.heard.filter((m) => m.kind === 'done').at(-1),
+    status: document.getElementById('status').textContent,
+  }));
+}
+
+async function open(run, file) {
+  const page = await run.browser.newPage();
+  await page.goto(`${fixtures.origins[0]}/${file}`);
+  return page;
+}
+
+test('Load fills the page and its own frame, never a foreign one', async () => {
+  const url = `${fixtures.origins[0]}/frames.html`;
+  const run = await start({sites: [{url, inputs: [['top', 'on top'], ['innerinner.asp', 'in frame']]}]});
+  try {
+    const page = await open(run, 'frames.html');
+    const popup = await popupFor(run, page);
+    const {done, status} = await press(popup, 'Load');
+    assert.equal(done.error, '');
+    assert.equal(status, 'Filled in what was saved for this page.');
+    assert.equal(await page.$eval('#top', (e) => e.value), 'on top');
+    const values = {};
+    for (const frame of page.frames().slice(1))
+      values[new URL(frame.url()).searchParams.get('frame')] = await frame.$eval('#inner', (e) => e.value);
+    assert.deepEqual(values, {same: 'in frame', other: ''});
+    assert.equal(run.boxes(), '');
+    assert.equal(run.hostLog(), '');
+  } finally {
+    await run.close();
+  }
+});
+
+// Every command has a host of its own, so each answer needs a run of its own.
+test('Delete asks: No keeps the record, Yes removes it', async () => {
+  const url = `${fixtures.origins[0]}/login.html`;
+  for (const {answer, status, kept} of [
+    {answer: 'No', status: '', kept: true},
+    {answer: 'Yes', status: 'Deleted what was saved for this page.', kept: false},
+  ]) {
+    const run = await start({answers: answer, sites: [{url, inputs: [['user', 'alice']]}]});
+    try {
+      const page = await open(run, 'login.html');
+      const popup = await popupFor(run, page);
+      const result = await press(popup, 'Delete');
+      assert.equal(result.done.error, '', answer);
+      assert.equal(result.status, status, answer);
+      assert.equal(/alice/.test(run.settings()), kept, answer);
+      assert.match(run.boxes(), /^yesno\tDelete confirmation\tDo you wish to delete saved information about this site\?\t(No|Yes)/m);
+    } finally {
+      await run.close();
+    }
+  }
+});
+
+test('a page cannot reach the extension, and the browser\'s own pages are not filled', async () => {
+  const run = await start();
+  try {
+    const page = await open(run, 'login.html');
+    assert.equal(await page.evaluate(() => typeof globalThis.chrome?.runtime?.sendMessage), 'undefined');
+    const blank = await run.browser.newPage();
+    await blank.goto('about:blank');
+    const popup = await popupFor(run, blank);
+    const {done, status} = await press(popup, 'Load');
+    assert.equal(done.error, 'This page cannot be filled.');
+    assert.equal(status, 'This page cannot be filled.');
+  } finally {
+    await run.close();
+  }
+});
+
+test('a host killed in the middle of a command: the popup says so, nothing is lost, the next command starts a new host', async () => {
+  const url = `${fixtures.origins[0]}/login.html`;
+  const run = await start({sites: [{url, inputs: [['user', 'alice']]}]});
+  try {
+    const saved = run.settings();
+    const page = await open(run, 'login.html');
+    const popup = await popupFor(run, page);
+    // Save opens the options dialog, which waits for a user.
+    await popup.click('button[title^="Save:"]');
+    let pid = null;
+    for (let tries = 0; tries < 200 && pid === null; ++tries) {
+      await pause(50);
+      pid = hostProcess(run);
+    }
+    assert.notEqual(pid, null, 'the host started');
+    await pause(500);
+    process.kill(pid, 'SIGKILL');
+    await popup.waitForFunction(() => window.heard.some((m) => m.kind === 'done'), {timeout: 10000});
+    assert.equal(await popup.$eval('#status', (e) => e.textContent),
+                 'IE Korvane stopped before the command ended.');
+    assert.equal(run.settings(), saved);
+    const {done} = await press(popup, 'Load');
+    assert.equal(done.error, '');
+    assert.equal(await page.$eval('#user', (e) => e.value), 'alice');
+  } finally {
+    await run.close();
+  }
+});

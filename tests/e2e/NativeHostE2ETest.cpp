@@ -1,0 +1,448 @@
+// korvane-native-host run as the browser runs it, with this test in the
+// extension's place: the host's page calls are answered by the same page
+// library in a real page (the Qt page layer's own transport), and its
+// dialogs by the scripted ones of the environment.
+#include <fcntl.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QJsonObject>
+#include <QSocketNotifier>
+#include <QWebEnginePage>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "EventLoopWaits.h"
+#include "FixtureServer.h"
+#include "PageDriver.h"
+#include "bar/commands/BarCommands.h"
+#include "native_host/ExtensionPage.h"
+#include "native_host/MessageFraming.h"
+#include "native_host/Messages.h"
+#include "native_host/NativeHost.h"
+#include "platform/html/WebEnginePageTransport.h"
+#include "support/SettingsFixture.h"
+
+extern char** environ;
+
+namespace korvane::native_host {
+namespace {
+
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::Not;
+
+QString Type(const QJsonObject& message) {
+  return message.value(QLatin1String("type")).toString();
+}
+
+// The extension as the host sees it: a page call goes to the page library
+// in `page`, and its reply comes back; everything else the host says is
+// kept in `said`. `tamper` may step in before a call (numbered from 1)
+// reaches the page: it sends messages of its own, and the page answers the
+// call or does not.
+class ExtensionPlayer {
+ public:
+  struct Instead {
+    std::vector<std::string> send;
+    bool pageAnswers = false;
+  };
+  using Tamper = std::function<std::optional<Instead>(int call)>;
+
+  ExtensionPlayer(QWebEnginePage* page, std::vector<std::string> variables) : transport_(page) {
+    ::signal(SIGPIPE, SIG_IGN);
+    int in[2], out[2];
+    EXPECT_EQ(::pipe2(in, O_CLOEXEC), 0);
+    EXPECT_EQ(::pipe2(out, O_CLOEXEC), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    for (char** entry = environ; *entry != nullptr; ++entry) variables.emplace_back(*entry);
+    std::vector<char*> envp;
+    for (std::string& entry : variables) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    std::string program = KORVANE_NATIVE_HOST;
+    char* argv[] = {program.data(), nullptr};
+    EXPECT_EQ(::posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, envp.data()), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(in[0]);
+    ::close(out[1]);
+    input_ = in[1];
+    output_ = out[0];
+    notifier_ = std::make_unique<QSocketNotifier>(output_, QSocketNotifier::Read);
+    QObject::connect(notifier_.get(), &QSocketNotifier::activated,
+                     [this](QSocketDescriptor, QSocketNotifier::Type) { ReadAvailable(); });
+  }
+
+  ~ExtensionPlayer() {
+    CloseInput();
+    Ended();
+    ::close(output_);
+  }
+
+  void Send(const QJsonObject& message) { Write(MessageText(message)); }
+  void Write(const std::string& body) {
+    if (input_ >= 0) {
+      EXPECT_EQ(WriteMessage(input_, body), "");
+    }
+  }
+  void CloseInput() {
+    if (input_ >= 0) ::close(input_);
+    input_ = -1;
+  }
+
+  void Command(const char* name, const QUrl& tab) {
+    Send({{"type", "command"},
+          {"name", name},
+          {"tab", QJsonObject{{"id", 7}, {"url", tab.toString(QUrl::FullyEncoded)}}}});
+  }
+  // Waits for the next {"type":"done"}, or for the host's end.
+  std::optional<QJsonObject> Done() {
+    test::WaitFor([this] { return DoneCount() > doneSeen_ || ended_; });
+    std::size_t seen = 0;
+    for (const QJsonObject& message : said)
+      if (Type(message) == QLatin1String("done") && seen++ == doneSeen_) {
+        ++doneSeen_;
+        return message;
+      }
+    return std::nullopt;
+  }
+  std::vector<QString> Texts(const char* type, const char* field) const {
+    std::vector<QString> texts;
+    for (const QJsonObject& message : said)
+      if (Type(message) == QLatin1String(type)) texts.push_back(message.value(field).toString());
+    return texts;
+  }
+  // The host's exit code once it ended, or -1 when it did not within 10 s.
+  int Ended() {
+    test::WaitFor([this] { return ended_; }, 10000);
+    if (exitCode_ >= 0 || pid_ < 0) return exitCode_;
+    for (int tries = 0; tries < 1000 && exitCode_ < 0; ++tries) {
+      int status = 0;
+      if (::waitpid(pid_, &status, WNOHANG) == pid_)
+        exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      else
+        test::Settle(10);
+    }
+    if (exitCode_ < 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    pid_ = -1;
+    return exitCode_;
+  }
+
+  std::vector<QJsonObject> said;
+  Tamper tamper;
+  bool refuseInstall = false;  // as the browser refuses a page to the extension
+  int calls = 0;
+
+ private:
+  std::size_t DoneCount() const { return Texts("done", "type").size(); }
+
+  void ReadAvailable() {
+    char buffer[65536];
+    const ssize_t got = ::read(output_, buffer, sizeof buffer);
+    if (got <= 0) {
+      ended_ = true;
+      notifier_->setEnabled(false);
+      return;
+    }
+    reader_.Append(std::string_view(buffer, static_cast<std::size_t>(got)));
+    for (ReadResult next = reader_.Next(); next.status == ReadStatus::Message;
+         next = reader_.Next())
+      Answer(ParseMessage(next.body).object);
+  }
+
+  void Answer(const QJsonObject& message) {
+    const qint64 id = message.value(QLatin1String("id")).toInteger();
+    if (Type(message) == QLatin1String("install")) {
+      if (refuseInstall) return Reply(id, std::nullopt);
+      transport_.StartInstall([this, id](const QVariant&) { Reply(id, QStringLiteral("true")); });
+    } else if (Type(message) == QLatin1String("call")) {
+      ++calls;
+      if (tamper)
+        if (const std::optional<Instead> instead = tamper(calls)) {
+          for (const std::string& body : instead->send) Write(body);
+          if (!instead->pageAnswers) return;
+        }
+      transport_.StartCall(message.value(QLatin1String("args")).toString(),
+                           [this, id](std::optional<QString> reply) { Reply(id, reply); });
+    } else {
+      said.push_back(message);
+    }
+  }
+
+  void Reply(qint64 id, const std::optional<QString>& reply) {
+    Send({{"type", "reply"}, {"id", id}, {"reply", reply ? QJsonValue(*reply) : QJsonValue()}});
+  }
+
+  html::WebEnginePageTransport transport_;
+  pid_t pid_ = -1;
+  int input_ = -1;
+  int output_ = -1;
+  int exitCode_ = -1;
+  bool ended_ = false;
+  std::size_t doneSeen_ = 0;
+  MessageReader reader_{kOutgoingLimit};
+  std::unique_ptr<QSocketNotifier> notifier_;
+};
+
+class NativeHostE2ETest : public test::SettingsFixture {
+ protected:
+  NativeHostE2ETest() {
+    RegisterInstallDir(KORVANE_SOURCE_DIR);
+    login_ = FixtureServer::Instance().Url(QStringLiteral("login.html"));
+    const std::string url = login_.toString(QUrl::FullyEncoded).toStdString();
+    saved_ = "<korvane><sites><site url=\"" + url + "\" host=\"" + url +
+             "\"><inbox id=\"user\" name=\"user\" value=\"alice\" type=\"TEXT\"/>"
+             "<inbox id=\"pass\" name=\"pass\" value=\"s3cret\" type=\"PASSWORD\"/>"
+             "</site></sites><options/></korvane>";
+    WriteSettings(saved_);
+    driver_.Load(login_);
+  }
+
+  // The host with the scripted dialogs' answers; its boxes and its log
+  // lines go to files of the test.
+  std::unique_ptr<ExtensionPlayer> StartHost(const std::string& answers = "") {
+    return std::make_unique<ExtensionPlayer>(
+        driver_.Page(),
+        std::vector<std::string>{"KORVANE_UI_ANSWERS=" + answers, "KORVANE_UI_LOG=" + BoxLog(),
+                                 "KORVANE_NATIVE_HOST_LOG=" + HostLog()});
+  }
+  std::string BoxLog() const { return env.Root() + "/boxes.log"; }
+  std::string HostLog() const { return env.Root() + "/host.log"; }
+  std::string Read(const std::string& path) const {
+    return std::filesystem::exists(path) ? test::ReadTextFile(path) : "";
+  }
+  std::string Fields() {
+    return driver_.Text(QStringLiteral("user.value + '|' + pass.value")).toStdString();
+  }
+
+  PageDriver driver_;
+  QUrl login_;
+  std::string saved_;
+};
+
+// Load through the host fills the page from the saved record; a tab that
+// shows no site's page is refused, and Help works on any tab.
+TEST_F(NativeHostE2ETest, CommandsRunOnTheTabThroughTheExtension) {
+  const struct {
+    const char* name;
+    QUrl tab;
+    const char* error;   // the end's error; empty: none
+    const char* fields;  // the page's inputs afterwards
+  } cases[] = {
+      {"LOADURL", QUrl("chrome://newtab/"), kCannotFill, "|"},
+      {"LOADURL", QUrl("about:blank"), kCannotFill, "|"},
+      {"LOADURL", QUrl("data:text/html,<input id=user>"), kCannotFill, "|"},
+      {"loadurl", login_, "", "alice|s3cret"},
+  };
+  auto host = StartHost();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tab.toString().toStdString());
+    const int callsBefore = host->calls;
+    host->Command(c.name, c.tab);
+    const std::optional<QJsonObject> done = host->Done();
+    ASSERT_TRUE(done);
+    EXPECT_EQ(done->value("error").toString().toStdString(), c.error);
+    EXPECT_EQ(Fields(), c.fields);
+    // A refused tab costs no page call; a fill reads and writes the page
+    // in as few round trips as in the Qt page layer: bind, two flushes and
+    // the reading of what is shown.
+    if (*c.error != '\0') {
+      EXPECT_EQ(host->calls, callsBefore);
+    } else {
+      EXPECT_LE(host->calls - callsBefore, 4);
+    }
+  }
+  EXPECT_THAT(host->Texts("status", "text"), Contains(QString(bar::kLoadedStatus)));
+  EXPECT_THAT(Read(BoxLog()), HasSubstr(kCannotFill));
+
+  host->Command("SHOWHELP", QUrl("chrome://newtab/"));
+  ASSERT_TRUE(host->Done());
+  EXPECT_THAT(host->Texts("navigate", "url"),
+              ElementsAre(QUrl::fromLocalFile(KORVANE_SOURCE_DIR "/HTML/helpeng.html")
+                              .toString(QUrl::FullyEncoded)));
+  host->CloseInput();
+  EXPECT_EQ(host->Ended(), 0);
+  EXPECT_EQ(Read(HostLog()), "");
+}
+
+// No keeps the record, Yes removes it: the user's answers come from the
+// scripted dialogs, in the host's own process.
+TEST_F(NativeHostE2ETest, DeleteAsksAndRemovesOnlyOnYes) {
+  auto host = StartHost("No,Yes");
+  for (int run = 0; run < 3; ++run) {
+    host->Command("DELETEURL", login_);
+    ASSERT_TRUE(host->Done());
+    if (run == 0) {
+      EXPECT_EQ(ReadSettings(), saved_);
+    }
+  }
+  EXPECT_THAT(ReadSettings(), Not(HasSubstr("alice")));
+  const std::string boxes = Read(BoxLog());
+  EXPECT_THAT(boxes, HasSubstr(bar::kDeleteQuestion));
+  EXPECT_THAT(boxes, HasSubstr(bar::kNothingToDelete));
+  EXPECT_THAT(host->Texts("status", "text"), Contains(QString(bar::kDeletedStatus)));
+}
+
+// A reply that breaks the protocol ends the host at once with one log line
+// (which never holds what was sent); one the page made up ends the command
+// with an error, and the host goes on. Either way the page is left as it was
+// and the settings file is untouched.
+TEST_F(NativeHostE2ETest, AMalformedReplyEndsTheCommandCleanly) {
+  const struct {
+    const char* what;
+    std::string instead;  // sent in place of the page's first reply
+    int exitCode;         // -1: the host goes on
+    const char* logged;
+  } cases[] = {
+      {"not JSON", "{\"type\":\"reply\",\"id\":1,\"reply\":\"hunter2\"", 1, "is not JSON"},
+      {"a reply of the wrong kind", R"({"type":"reply","id":1,"reply":["hunter2"]})", 1,
+       "\"reply\""},
+      {"a field too many", R"({"type":"reply","id":1,"reply":"x","hunter2":1})", 1,
+       "fields that are not expected"},
+      {"a page's reply that is no answer", R"({"type":"reply","id":1,"reply":"hunter2"})", -1, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(HostLog());
+    auto host = StartHost();
+    host->tamper = [&](int call) -> std::optional<ExtensionPlayer::Instead> {
+      if (call == 1) return ExtensionPlayer::Instead{{c.instead}};
+      return std::nullopt;
+    };
+    host->Command("LOADURL", login_);
+    const std::optional<QJsonObject> done = host->Done();
+    if (c.exitCode < 0) {
+      ASSERT_TRUE(done);
+      EXPECT_FALSE(done->value("error").toString().isEmpty());
+      host->Send({{"type", "hello"}});
+      test::WaitFor([&] { return !host->Texts("hello", "version").empty(); });
+      EXPECT_EQ(host->Texts("hello", "version").size(), 1u);
+      host->CloseInput();
+      EXPECT_EQ(host->Ended(), 0);
+    } else {
+      EXPECT_FALSE(done);
+      EXPECT_EQ(host->Ended(), c.exitCode);
+      EXPECT_THAT(Read(HostLog()), HasSubstr(c.logged));
+    }
+    EXPECT_THAT(Read(HostLog()), Not(HasSubstr("hunter2")));
+    EXPECT_EQ(Fields(), "|");
+    EXPECT_EQ(ReadSettings(), saved_);
+  }
+}
+
+// What the extension tells of the tab while a command runs decides over
+// what the page says: a document that has no library yet gets it first; a
+// document the browser keeps the extension off, or a tab that moved or
+// closed, ends the command with the reason, and the host serves the next
+// one. A site's script cannot run in the tab.
+TEST_F(NativeHostE2ETest, TheTabAsTheExtensionTellsOfIt) {
+  const std::string other =
+      FixtureServer::Instance().Url(QStringLiteral("register.html")).toString().toStdString();
+  const struct {
+    const char* what;
+    std::vector<std::string> beforeFirstCall;
+    bool pageAnswers;
+    bool refuseInstall;
+    const char* script;  // the site's completion script
+    const char* error;
+    const char* fields;
+  } cases[] = {
+      {"no library yet",
+       {R"({"type":"reply","id":1,"reply":null})"},
+       false,
+       false,
+       "",
+       "",
+       "alice|s3cret"},
+      {"no library, and the browser keeps the extension off the page",
+       {R"({"type":"reply","id":1,"reply":null})"},
+       false,
+       true,
+       "",
+       kNoAccess,
+       "|"},
+      {"the tab moved",
+       {R"({"type":"tab","url":")" + other + "\"}"},
+       true,
+       false,
+       "",
+       "The page is still changing; try again once it has loaded.",
+       "|"},
+      {"the tab closed",
+       {R"({"type":"gone"})"},
+       true,
+       false,
+       "",
+       "The page is no longer available.",
+       "|"},
+      {"a site's script",
+       {},
+       true,
+       false,
+       "document.title = 'scripted'",
+       kNoScriptsInTab,
+       "alice|s3cret"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string settings = saved_;
+    if (*c.script != '\0')
+      settings.replace(settings.find("\"><inbox"), 2,
+                       std::string("\" oncomplete=\"") + c.script + "\">");
+    WriteSettings(settings);
+    driver_.Load(login_);
+    auto host = StartHost();
+    host->refuseInstall = c.refuseInstall;
+    host->tamper = [&](int call) -> std::optional<ExtensionPlayer::Instead> {
+      if (call == 1) return ExtensionPlayer::Instead{c.beforeFirstCall, c.pageAnswers};
+      return std::nullopt;
+    };
+    host->Command("LOADURL", login_);
+    const std::optional<QJsonObject> done = host->Done();
+    ASSERT_TRUE(done);
+    EXPECT_EQ(done->value("error").toString().toStdString(), c.error);
+    EXPECT_EQ(Fields(), c.fields);
+    EXPECT_EQ(driver_.Text(QStringLiteral("document.title")), QStringLiteral("Sign in"));
+    host->Send({{"type", "hello"}});
+    test::WaitFor([&] { return !host->Texts("hello", "version").empty(); });
+    host->CloseInput();
+    EXPECT_EQ(host->Ended(), 0);
+    EXPECT_EQ(Read(HostLog()), "");
+  }
+}
+
+// The browser closes the port (the tab's window went, the extension was
+// stopped) while the host waits for the page: the host ends with 0, shows
+// no box, and the settings file is as it was.
+TEST_F(NativeHostE2ETest, TheEndOfInputDuringACommandEndsTheHostCleanly) {
+  auto host = StartHost();
+  host->tamper = [&](int) -> std::optional<ExtensionPlayer::Instead> {
+    host->CloseInput();
+    return ExtensionPlayer::Instead{};
+  };
+  host->Command("LOADURL", login_);
+  EXPECT_EQ(host->Ended(), 0);
+  EXPECT_FALSE(host->Done());
+  EXPECT_EQ(Read(BoxLog()), "");
+  EXPECT_EQ(Read(HostLog()), "");
+  EXPECT_EQ(ReadSettings(), saved_);
+}
+
+}  // namespace
+}  // namespace korvane::native_host

@@ -1,0 +1,169 @@
+// The extension's scripts against a stand-in of the browser's API (node's
+// own test runner, no browser): who may start a command, how the host's
+// messages reach the tab and back, and what the content script answers.
+import {test} from 'node:test';
+import assert from 'node:assert/strict';
+import {readFileSync} from 'node:fs';
+import vm from 'node:vm';
+
+const source = (name) => readFileSync(new URL(`../../extension/${name}`, import.meta.url), 'utf8');
+const kOwn = 'chrome-extension://ownid/';
+
+function event() {
+  const listeners = [];
+  return {addListener: (f) => listeners.push(f), fire: (...a) => listeners.map((f) => f(...a))};
+}
+
+// The API as the background sees it, recording what the scripts did.
+function fakeApi() {
+  const api = {
+    ports: [], sentToTabs: [], updated: [], told: [], tabReplies: [],
+    runtime: {
+      id: 'ownid', getURL: (path) => kOwn + path, onMessage: event(),
+      sendMessage: (m) => { api.told.push(m); return Promise.resolve(); },
+      connectNative: (name) => {
+        const port = {name, posted: [], onMessage: event(), onDisconnect: event(), connected: true,
+                      postMessage: (m) => port.posted.push(m),
+                      disconnect: () => { port.connected = false; }};
+        api.ports.push(port);
+        return port;
+      },
+    },
+    tabs: {
+      onUpdated: event(), onRemoved: event(),
+      query: async () => [{id: 5, url: 'https://example.org/login'}],
+      get: async (id) => ({id, url: 'https://example.org/other'}),
+      sendMessage: (tabId, message, options) => {
+        api.sentToTabs.push({tabId, message, options});
+        return api.tabReplies.length ? api.tabReplies.shift() : Promise.reject(new Error('none'));
+      },
+      update: async (tabId, change) => { api.updated.push({tabId, change}); },
+    },
+    scripting: {executeScript: async () => [{}]},
+    commands: {onCommand: event()},
+  };
+  return api;
+}
+
+function background() {
+  const api = fakeApi();
+  const context = vm.createContext({chrome: api, console, URLSearchParams});
+  vm.runInContext(source('background.js'), context, {filename: 'background.js'});
+  // Asks as `sender`; answers the background's response, or 'refused'.
+  api.ask = (message, sender) => new Promise((resolve) => {
+    const kept = api.runtime.onMessage.fire(message, sender, resolve);
+    if (kept[0] !== true) resolve('refused');
+  });
+  return api;
+}
+
+// Objects made inside the scripts' own realm compared by their content.
+const same = (actual, expected, what) =>
+  assert.deepEqual(JSON.parse(JSON.stringify(actual ?? null)), expected, what);
+
+const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
+
+test('only the extension\'s own pages start a command', async () => {
+  const cases = [
+    {what: 'the popup', sender: {id: 'ownid', url: kOwn + 'popup.html'}, started: true},
+    {what: 'the popup opened as a tab', sender: {id: 'ownid', url: kOwn + 'popup.html?tab=9', tab: {id: 9}}, started: true},
+    {what: 'our content script in a page', sender: {id: 'ownid', url: 'https://evil.example/', tab: {id: 3}}, started: false},
+    {what: 'a page that names our address in its path', sender: {id: 'ownid', url: 'https://evil.example/' + kOwn}, started: false},
+    {what: 'another extension', sender: {id: 'other', url: 'chrome-extension://other/popup.html'}, started: false},
+    {what: 'no address', sender: {id: 'ownid'}, started: false},
+  ];
+  for (const c of cases) {
+    const api = background();
+    const answer = await api.ask({kind: 'command', name: 'LOADURL'}, c.sender);
+    assert.equal(api.ports.length, c.started ? 1 : 0, c.what);
+    same(answer, c.started ? {started: true} : 'refused', c.what);
+  }
+  const api = background();
+  same(await api.ask({kind: 'command', name: 'EVAL'}, {id: 'ownid', url: kOwn}), {error: 'No such command.'});
+  assert.equal(api.ports.length, 0);
+});
+
+test('a command holds its port until the host has ended it', async () => {
+  const api = background();
+  const popup = {id: 'ownid', url: kOwn + 'popup.html'};
+  await api.ask({kind: 'command', name: 'LOADURL'}, popup);
+  const port = api.ports[0];
+  assert.equal(port.name, 'korvane.native_host');
+  same(port.posted[0], {type: 'command', name: 'LOADURL', tab: {id: 5, url: 'https://example.org/login'}});
+  same(await api.ask({kind: 'command', name: 'SAVEURL'}, popup), {error: 'Another command is running.'});
+
+  // Calls go to the top document of the command's tab; what is not text
+  // goes back as null, as does a tab without our content script.
+  api.tabReplies.push(Promise.resolve('{"wrote":0}'), Promise.resolve({forged: true}));
+  for (const id of [1, 2, 3]) port.onMessage.fire({type: 'call', id, args: '{"op":"bind"}'});
+  await settle();
+  same(api.sentToTabs.map((s) => [s.tabId, s.options.frameId, s.message.args]),
+                   [[5, 0, '{"op":"bind"}'], [5, 0, '{"op":"bind"}'], [5, 0, '{"op":"bind"}']]);
+  same(port.posted.slice(1), [
+    {type: 'reply', id: 1, reply: '{"wrote":0}'},
+    {type: 'reply', id: 2, reply: null},
+    {type: 'reply', id: 3, reply: null},
+  ]);
+
+  // The tab's own news, and only that tab's.
+  api.tabs.onUpdated.fire(6, {url: 'https://elsewhere.example/'});
+  api.tabs.onUpdated.fire(5, {status: 'loading'});
+  api.tabs.onUpdated.fire(5, {url: 'https://example.org/next'});
+  api.tabs.onRemoved.fire(5);
+  same(port.posted.slice(4), [{type: 'tab', url: 'https://example.org/next'}, {type: 'gone'}]);
+
+  port.onMessage.fire({type: 'status', text: 'Filled.'});
+  port.onMessage.fire({type: 'navigate', url: 'file:///usr/share/korvane/HTML/helpeng.html'});
+  port.onMessage.fire({type: 'done', error: 'It failed.'});
+  await settle();
+  assert.equal(port.connected, false);
+  same(api.updated, [{tabId: 5, change: {url: 'file:///usr/share/korvane/HTML/helpeng.html'}}]);
+  same(api.told, [{kind: 'status', text: 'Filled.'}, {kind: 'done', error: 'It failed.'}]);
+
+  // The next command gets a host of its own; the old port is not heard.
+  await api.ask({kind: 'command', name: 'GENPWD', tabId: 9}, popup);
+  assert.equal(api.ports.length, 2);
+  same(api.ports[1].posted[0].tab, {id: 9, url: 'https://example.org/other'});
+  port.onMessage.fire({type: 'done'});
+  assert.equal(api.ports[1].connected, true);
+});
+
+test('a host that ends in the middle of a command is told, and the next starts afresh', async () => {
+  const api = background();
+  api.commands.onCommand.fire('load');
+  api.commands.onCommand.fire('open-everything');
+  await settle();
+  assert.equal(api.ports.length, 1);
+  api.ports[0].onDisconnect.fire();
+  same(api.told, [{kind: 'done', error: 'IE Korvane stopped before the command ended.'}]);
+  api.commands.onCommand.fire('save');
+  await settle();
+  assert.equal(api.ports.length, 2);
+  assert.equal(api.ports[1].posted[0].name, 'SAVEURL');
+});
+
+test('the content script answers the background only, with the library\'s reply', () => {
+  const onMessage = event();
+  const calls = [];
+  const context = vm.createContext({
+    chrome: {runtime: {id: 'ownid', getURL: (p) => kOwn + p, onMessage}},
+    korvanePageLibrary: () => (args) => { calls.push(args); return 'reply to ' + args.op; },
+  });
+  vm.runInContext(source('content.js'), context);
+  vm.runInContext(source('content.js'), context);  // installed again: still one listener
+  const ask = (message, sender) => {
+    let answer = 'none';
+    onMessage.fire(message, sender, (a) => { answer = a; });
+    return answer;
+  };
+  const fromBackground = {id: 'ownid', url: kOwn + 'background.js'};
+  const cases = [
+    {what: 'a call', message: {korvane: 'call', args: '{"op":"bind"}'}, sender: fromBackground, answer: 'reply to bind'},
+    {what: 'arguments that are no JSON', message: {korvane: 'call', args: '{op'}, sender: fromBackground, answer: null},
+    {what: 'arguments that are no text', message: {korvane: 'call', args: {op: 'bind'}}, sender: fromBackground, answer: 'none'},
+    {what: 'another extension', message: {korvane: 'call', args: '{"op":"x"}'}, sender: {id: 'other', url: 'chrome-extension://other/'}, answer: 'none'},
+    {what: 'a page', message: {korvane: 'call', args: '{"op":"x"}'}, sender: {id: 'ownid', url: 'https://evil.example/', tab: {id: 1}}, answer: 'none'},
+  ];
+  for (const c of cases) same(ask(c.message, c.sender), c.answer, c.what);
+  same(calls, [{op: 'bind'}]);
+});
