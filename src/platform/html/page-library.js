@@ -116,6 +116,42 @@ function shown(el) {
     return !el.readOnly && !el.disabled && shownBox(el);
   } catch (e) { return false; }
 }
+// What a person reads on an input besides its name: [labels, placeholder,
+// maxLength, size]. The labels are those the browser links to it (label
+// for=, an enclosing label), its aria-label and the elements its
+// aria-labelledby names, their texts one after the other, blanks run
+// together and cut at 200 characters: the page writes them.
+const getLabels = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'labels').get;
+const byId = Document.prototype.getElementById;
+const byIdInShadow = ShadowRoot.prototype.getElementById;
+const rootOf = Node.prototype.getRootNode;
+function labelledBy(el, ids) {
+  const root = rootOf.call(el);
+  const find = root instanceof ShadowRoot ? byIdInShadow : byId;
+  const out = [];
+  const list = String(ids).split(/\s+/);
+  for (let i = 0; i < list.length && i < 8; ++i) {
+    const target = list[i] ? find.call(root, list[i]) : null;
+    if (target) out.push(String(getText.call(target)));
+  }
+  return out.join(' ');
+}
+function hintsOf(el) {
+  try {
+    const parts = [];
+    const labels = getLabels.call(el);
+    for (let i = 0; labels && i < labels.length && i < 4; ++i) parts.push(String(getText.call(labels[i])));
+    const aria = getAttr.call(el, 'aria-label');
+    if (aria !== null) parts.push(String(aria));
+    const ids = getAttr.call(el, 'aria-labelledby');
+    if (ids !== null) parts.push(labelledBy(el, ids));
+    const placeholder = getAttr.call(el, 'placeholder');
+    const size = getAttr.call(el, 'size');
+    return [parts.join(' ').replace(/\s+/g, ' ').trim().slice(0, 200),
+            placeholder === null ? '' : String(placeholder).slice(0, 200),
+            Number(el.maxLength), size === null ? -1 : parseInt(size, 10) || -1];
+  } catch (e) { return null; }
+}
 // Per call: inputs of one form mostly follow each other, so its action is
 // read once.
 let actionForm, formAction, rowsOut, changed, lost;
@@ -273,7 +309,8 @@ const ops = {
     rowsOut = [rows(c)];
     return c.id;
   },
-  // [index, shown, ...] of the collection's empty text and password inputs.
+  // [index, shown, hints, ...] of the collection's empty text and password
+  // inputs; hints (see hintsOf) only for those a person can see.
   shown: function (o) {
     const els = collection(o).els;
     const out = [];
@@ -282,7 +319,9 @@ const ops = {
       const el = els[i];
       let type, value;
       try { type = typeOf(el); value = String(getValue.call(el)); } catch (e) { continue; }
-      if ((type === 'text' || type === 'password') && value === '') out.push(i, shown(el) ? 1 : 0);
+      if (type !== 'text' && type !== 'password' || value !== '') continue;
+      const visible = shown(el);
+      out.push(i, visible ? 1 : 0, visible ? hintsOf(el) : null);
     }
     return out;
   },
