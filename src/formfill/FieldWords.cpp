@@ -18,7 +18,7 @@ struct Phrases {
 
 // clang-format off
 const Phrases kTable[] = {
-    {0, {"username", "user name", "user id", "userid", "login", "log in", "login name",
+    {0, {"username", "user", "user name", "user id", "userid", "login", "log in", "login name",
          "login id", "account name", "benutzername", "benutzer", "anmeldename",
          "nom d utilisateur", "identifiant", "nombre de usuario", "usuario", "nome utente",
          "utente", "nome de usuario", "nome de usuário", "usuário", "gebruikersnaam",
@@ -97,7 +97,9 @@ const Phrases kTable[] = {
                 "intestatario", "nome completo", "data di nascita", "cerca",
                 "codice sconto", "data de nascimento", "pesquisar", "cupom",
                 "kaarthouder", "volledige naam", "geboortedatum", "zoeken", "kortingscode",
-                "kart sahibi", "ad soyad", "ad soyadı", "doğum tarihi", "kupon"}},
+                "kart sahibi", "ad soyad", "ad soyadı", "doğum tarihi", "kupon", "ein", "tax id",
+                "vat", "loyalty", "fidelity", "leave this field empty", "leave empty",
+                "leave blank", "leave this field blank"}},
 };
 
 // Words that ask for the month or the year of the expiration date.
@@ -158,22 +160,23 @@ bool PhraseAt(const std::vector<std::string>& words, std::size_t at,
   return true;
 }
 
-// Longer beats shorter, later beats earlier, and keeping out beats a field.
+// Longer beats shorter, later beats earlier.
 bool Better(const Match& candidate, const Match& best) {
   if (!best.found) return true;
   if (candidate.length != best.length) return candidate.length > best.length;
-  if (candidate.row == kKeepOut || best.row == kKeepOut) return candidate.row == kKeepOut;
   return candidate.end > best.end;
 }
 
-Match BestMatch(const std::vector<std::string>& words) {
+// The best field phrase and the best phrase that keeps out, each on its own.
+std::pair<Match, Match> BestMatches(const std::vector<std::string>& words) {
   static const auto table = [] {
     std::vector<std::pair<int, std::vector<std::vector<std::string>>>> split;
     for (const Phrases& entry : kTable) split.emplace_back(entry.row, SplitPhrases(entry.phrases));
     return split;
   }();
-  Match best;
+  Match field, keepOut;
   for (const auto& [row, phrases] : table) {
+    Match& best = row == kKeepOut ? keepOut : field;
     for (const auto& phrase : phrases) {
       for (std::size_t at = 0; at < words.size(); ++at) {
         if (!PhraseAt(words, at, phrase)) continue;
@@ -182,7 +185,20 @@ Match BestMatch(const std::vector<std::string>& words) {
       }
     }
   }
-  return best;
+  return {field, keepOut};
+}
+
+// A field named after what keeps out is what the input is for (the card
+// holder's street); otherwise keeping out wins unless the field's phrase is
+// longer ("zip code" over "code"). Passwords and card numbers yield to any
+// such word: a loyalty card's number is not the payment card's.
+Match BestMatch(const std::vector<std::string>& words) {
+  const auto [field, keepOut] = BestMatches(words);
+  if (!keepOut.found) return field;
+  if (!field.found) return keepOut;
+  if (field.row == 1 || field.row == 15) return keepOut;
+  const bool follows = field.end - field.length >= keepOut.end;
+  return follows || field.length > keepOut.length ? field : keepOut;
 }
 
 template <std::size_t N>
@@ -236,12 +252,18 @@ std::vector<std::string> SplitWords(std::string_view text) {
 }
 
 WordVerdict ReadInputWords(const InputTexts& texts) {
+  // "Name" alone asks for the whole name, which no field holds; yet a name
+  // or id such as "firstName" under it says which part.
+  bool wholeName = false;
   for (std::string_view text : {texts.label, texts.name, texts.id, texts.placeholder}) {
     const std::vector<std::string> words = SplitWords(text);
     const Match match = BestMatch(words);
     if (match.found) return VerdictOf(match, words);
+    for (const std::string& word : words) wholeName = wholeName || word == "name";
   }
-  return {};
+  WordVerdict verdict;
+  if (wholeName) verdict.kind = WordVerdict::Kind::kKeepOut;
+  return verdict;
 }
 
 }  // namespace korvane::formfill

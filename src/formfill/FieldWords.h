@@ -39,9 +39,11 @@ struct InputTexts {
 
 // Reads the texts in that order; the first that holds words of the tables
 // decides. Within one text the longest phrase wins ("email address" over
-// "address", "name on card" over "name"), a later one on a tie (the tail of
-// "billingAddress.postalCode" is the field itself), and a phrase of a field
-// no common field serves wins a tie.
+// "address"), a later one on a tie (the tail of "billingAddress.postalCode"
+// is the field itself); a phrase of a field no common field serves wins
+// unless a field's phrase is longer or follows it ("card holder street").
+// The word "name" with no field's phrase in any text keeps out too: it asks
+// for the whole name.
 WordVerdict ReadInputWords(const InputTexts& texts);
 
 }  // namespace korvane::formfill

@@ -119,7 +119,7 @@ function shown(el) {
 // What a person reads on an input besides its name: [labels, placeholder,
 // maxLength, size]. The labels are those the browser links to it (label
 // for=, an enclosing label), its aria-label and the elements its
-// aria-labelledby names, their texts one after the other, blanks run
+// aria-labelledby names (else its title), their texts one after the other, blanks run
 // together and cut at 200 characters: the page writes them.
 const getLabels = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'labels').get;
 const byId = Document.prototype.getElementById;
@@ -145,6 +145,9 @@ function hintsOf(el) {
     if (aria !== null) parts.push(String(aria));
     const ids = getAttr.call(el, 'aria-labelledby');
     if (ids !== null) parts.push(labelledBy(el, ids));
+    // A tooltip is the label of an input that has no other.
+    const title = parts.length ? null : getAttr.call(el, 'title');
+    if (title !== null) parts.push(String(title));
     const placeholder = getAttr.call(el, 'placeholder');
     const size = getAttr.call(el, 'size');
     return [parts.join(' ').replace(/\s+/g, ' ').trim().slice(0, 200),

@@ -144,8 +144,14 @@ TEST(FieldWords, LabelsAndNamesInEightLanguagesNameTheirField) {
       {"Confirm email", 2},
       {"Re-enter password", 1},
       {"E-Mail wiederholen", 2},
-      {"Name", kNothing},
+      // "Name" alone asks for the whole name.
+      {"Name", kKeepOut},
       {"Comments", kNothing},
+      {"Phone extension", kKeepOut},
+      {"Zip code", 11},
+      {"Card holder street", 7},
+      {"Loyalty card number", kKeepOut},
+      {"Please leave this field empty", kKeepOut},
       {"", kNothing},
   };
   for (const auto& c : cases) EXPECT_EQ(Read({.label = c.label}), c.row) << c.label;
@@ -166,6 +172,10 @@ TEST(FieldWords, TheLabelDecidesBeforeTheNameTheIdAndThePlaceholder) {
       {{.name = "q", .placeholder = "Search"}, kKeepOut},
       {{.label = "Street", .placeholder = "Start typing to search"}, 7},
       {{.name = "textinput-1588684293267"}, kNothing},
+      {{.label = "Name", .name = "payment[name]"}, kKeepOut},
+      {{.name = "cardHolderCity"}, 9},
+      {{.name = "emailPhoneForm.phones[0].extension"}, kKeepOut},
+      {{.name = "emailSubject"}, kKeepOut},
   };
   for (const auto& c : cases)
     EXPECT_EQ(Read(c.texts), c.row) << c.texts.label << "|" << c.texts.name << "|" << c.texts.id;
