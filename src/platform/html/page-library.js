@@ -77,12 +77,19 @@ function intersect(a, b) {
 function large(r) { return r.right - r.left >= 2 && r.bottom - r.top >= 2; }
 // What an ancestor does to what is inside it: hides it (transparent, a
 // disabled fieldset, clipped to nothing) or clips it.
+// The element an element is laid out in: its parent, or the host of the
+// shadow root it is the top of.
+function parentOf(el) {
+  const parent = el.parentNode;
+  if (parent && parent.nodeType === 11) return parent.host || null;
+  return el.parentElement;
+}
 function box(el) {
   let b = boxes.get(el);
   if (b) return b;
   const w = el.ownerDocument.defaultView;
   const style = w.getComputedStyle(el);
-  const parent = el.parentElement;
+  const parent = parentOf(el);
   const outer = parent ? box(parent) : frameBox(w);
   let clip = outer.clip;
   if (style.overflowX !== 'visible' || style.overflowY !== 'visible')
@@ -105,7 +112,7 @@ function shownBox(el) {
   if (!large(r) || r.right + w.scrollX <= 0 || r.bottom + w.scrollY <= 0) return false;
   const style = w.getComputedStyle(el);
   if (style.visibility !== 'visible' || style.opacity === '0') return false;
-  const parent = el.parentElement;
+  const parent = parentOf(el);
   const b = parent ? box(parent) : frameBox(w);
   return !b.hidden && (b.clip === null || large(intersect(b.clip, r)));
 }
@@ -231,8 +238,32 @@ function write(el, value, EventOfDocument) {
   dispatch.call(el, new EventOfDocument('input', bubbling));
   dispatch.call(el, new EventOfDocument('change', bubbling));
 }
+// The INPUT elements of a document in document order, those inside open
+// shadow roots at their host's place; closed shadow roots stay closed. A
+// document without a shadow root costs one query more than the plain list.
+const shadowOf = Object.getOwnPropertyDescriptor(Element.prototype, 'shadowRoot').get;
+const allOfDocument = Document.prototype.querySelectorAll;
+const allOfFragment = DocumentFragment.prototype.querySelectorAll;
+const htmlSpace = 'http://www.w3.org/1999/xhtml';
+function hostsIn(all) {
+  for (let i = 0; i < all.length; ++i) if (shadowOf.call(all[i])) return true;
+  return false;
+}
+function inputsUnder(all, out, depth) {
+  for (let i = 0; i < all.length; ++i) {
+    const el = all[i];
+    if (el.localName === 'input' && el.namespaceURI === htmlSpace) out.push(el);
+    const shadow = shadowOf.call(el);
+    if (shadow && depth < 32) inputsUnder(allOfFragment.call(shadow, '*'), out, depth + 1);
+  }
+  return out;
+}
+function inputsOf(doc) {
+  const all = allOfDocument.call(doc, '*');
+  return hostsIn(all) ? inputsUnder(all, [], 0) : slice.call(byTag.call(doc, 'input'));
+}
 function newCollection(r) {
-  const c = {els: slice.call(byTag.call(r.doc, 'input')), known: [], id: r.colls.length};
+  const c = {els: inputsOf(r.doc), known: [], id: r.colls.length};
   r.colls.push(c);
   return c;
 }
