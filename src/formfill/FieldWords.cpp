@@ -2,6 +2,8 @@
 
 #include <array>
 #include <initializer_list>
+#include <unordered_map>
+#include <utility>
 
 namespace korvane::formfill {
 namespace {
@@ -140,12 +142,6 @@ std::string Lowered(std::string word) {
   return word;
 }
 
-std::vector<std::vector<std::string>> SplitPhrases(std::initializer_list<std::string_view> list) {
-  std::vector<std::vector<std::string>> out;
-  for (std::string_view phrase : list) out.push_back(SplitWords(phrase));
-  return out;
-}
-
 struct Match {
   int row = -1;
   std::size_t length = 0, end = 0;
@@ -167,22 +163,36 @@ bool Better(const Match& candidate, const Match& best) {
   return candidate.end > best.end;
 }
 
+// The phrases of the tables by their first word, split once.
+using PhraseIndex =
+    std::unordered_map<std::string, std::vector<std::pair<int, std::vector<std::string>>>>;
+
+const PhraseIndex& Index() {
+  static const PhraseIndex index = [] {
+    PhraseIndex built;
+    for (const Phrases& entry : kTable) {
+      for (std::string_view phrase : entry.phrases) {
+        std::vector<std::string> words = SplitWords(phrase);
+        if (!words.empty()) built[words.front()].emplace_back(entry.row, std::move(words));
+      }
+    }
+    return built;
+  }();
+  return index;
+}
+
 // The best field phrase and the best phrase that keeps out, each on its own.
 std::pair<Match, Match> BestMatches(const std::vector<std::string>& words) {
-  static const auto table = [] {
-    std::vector<std::pair<int, std::vector<std::vector<std::string>>>> split;
-    for (const Phrases& entry : kTable) split.emplace_back(entry.row, SplitPhrases(entry.phrases));
-    return split;
-  }();
+  const PhraseIndex& index = Index();
   Match field, keepOut;
-  for (const auto& [row, phrases] : table) {
-    Match& best = row == kKeepOut ? keepOut : field;
-    for (const auto& phrase : phrases) {
-      for (std::size_t at = 0; at < words.size(); ++at) {
-        if (!PhraseAt(words, at, phrase)) continue;
-        const Match candidate{row, phrase.size(), at + phrase.size(), true};
-        if (Better(candidate, best)) best = candidate;
-      }
+  for (std::size_t at = 0; at < words.size(); ++at) {
+    const auto found = index.find(words[at]);
+    if (found == index.end()) continue;
+    for (const auto& [row, phrase] : found->second) {
+      if (!PhraseAt(words, at, phrase)) continue;
+      Match& best = row == kKeepOut ? keepOut : field;
+      const Match candidate{row, phrase.size(), at + phrase.size(), true};
+      if (Better(candidate, best)) best = candidate;
     }
   }
   return {field, keepOut};

@@ -355,8 +355,10 @@ const ops = {
       try { type = typeOf(el); value = String(getValue.call(el)); } catch (e) { continue; }
       if (type !== 'text' && type !== 'password' || value !== '') continue;
       const visible = shown(el);
-      out.push(i, visible ? 1 : 0, visible ? hintsOf(el) : null);
+      out.push(i, visible ? 1 : 0, visible ? el : null);
     }
+    // Apart from the layout reads: mixed with them, label lookups cost more.
+    for (let k = 2; k < out.length; k += 3) if (out[k] !== null) out[k] = hintsOf(out[k]);
     return out;
   },
   frames: function (o) {
