@@ -66,7 +66,7 @@ function collection(o) {
 // at least 2 by 2 pixels, visible, not fully transparent, not placed above
 // or left of the page, not clipped away by an overflowing ancestor, and in a
 // frame that passes the same test. Per call, each ancestor's style is read
-// once: the inputs of a form share theirs.
+// once: the inputs of a form share theirs, and each window's scroll offset.
 let boxes;
 function intersect(a, b) {
   if (!a) return b;
@@ -109,7 +109,9 @@ function shownBox(el) {
   const w = el.ownerDocument.defaultView;
   if (!w) return false;
   const r = rectOf.call(el);
-  if (!large(r) || r.right + w.scrollX <= 0 || r.bottom + w.scrollY <= 0) return false;
+  let scroll = boxes.get(w);
+  if (!scroll) boxes.set(w, scroll = {x: w.scrollX, y: w.scrollY});
+  if (!large(r) || r.right + scroll.x <= 0 || r.bottom + scroll.y <= 0) return false;
   const style = w.getComputedStyle(el);
   if (style.visibility !== 'visible' || style.opacity === '0') return false;
   const parent = parentOf(el);
@@ -124,17 +126,33 @@ function shown(el) {
   } catch (e) { return false; }
 }
 // What a person reads on an input besides its name: [labels, placeholder,
-// maxLength, size]. The labels are those the browser links to it (label
-// for=, an enclosing label), its aria-label and the elements its
-// aria-labelledby names (else its title), their texts one after the other, blanks run
-// together and cut at 200 characters: the page writes them.
-const getLabels = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'labels').get;
+// maxLength, size]. The labels are its `label for=` and an enclosing label
+// without `for`, its aria-label and the elements its aria-labelledby names
+// (else its title), their texts one after the other, blanks run together and
+// cut at 200 characters: the page writes them. The `for` labels of a
+// document are gathered once per call: the browser's own `labels` list
+// searches the whole document for each input once a value changed.
 const byId = Document.prototype.getElementById;
-const byIdInShadow = ShadowRoot.prototype.getElementById;
+const byIdInShadow = DocumentFragment.prototype.getElementById;
 const rootOf = Node.prototype.getRootNode;
-function labelledBy(el, ids) {
-  const root = rootOf.call(el);
-  const find = root instanceof ShadowRoot ? byIdInShadow : byId;
+const closest = Element.prototype.closest;
+let labelMaps;
+function labelsFor(root) {
+  let map = labelMaps.get(root);
+  if (map) return map;
+  map = new Map();
+  const list = root.nodeType === 9 ? byTag.call(root, 'label') : allOfFragment.call(root, 'label');
+  for (let i = 0; i < list.length; ++i) {
+    const target = getAttr.call(list[i], 'for');
+    if (target === null || target === '') continue;
+    const known = map.get(target);
+    if (known) known.push(list[i]); else map.set(target, [list[i]]);
+  }
+  labelMaps.set(root, map);
+  return map;
+}
+function labelledBy(root, ids) {
+  const find = root.nodeType === 9 ? byId : byIdInShadow;
   const out = [];
   const list = String(ids).split(/\s+/);
   for (let i = 0; i < list.length && i < 8; ++i) {
@@ -146,12 +164,16 @@ function labelledBy(el, ids) {
 function hintsOf(el) {
   try {
     const parts = [];
-    const labels = getLabels.call(el);
+    const root = rootOf.call(el);
+    const id = getAttr.call(el, 'id');
+    const labels = id ? labelsFor(root).get(id) : null;
     for (let i = 0; labels && i < labels.length && i < 4; ++i) parts.push(String(getText.call(labels[i])));
+    const enclosing = closest.call(el, 'label');
+    if (enclosing && getAttr.call(enclosing, 'for') === null) parts.push(String(getText.call(enclosing)));
     const aria = getAttr.call(el, 'aria-label');
     if (aria !== null) parts.push(String(aria));
     const ids = getAttr.call(el, 'aria-labelledby');
-    if (ids !== null) parts.push(labelledBy(el, ids));
+    if (ids !== null) parts.push(labelledBy(root, ids));
     // A tooltip is the label of an input that has no other.
     const title = parts.length ? null : getAttr.call(el, 'title');
     if (title !== null) parts.push(String(title));
@@ -358,6 +380,7 @@ const ops = {
       out.push(i, visible ? 1 : 0, visible ? el : null);
     }
     // Apart from the layout reads: mixed with them, label lookups cost more.
+    labelMaps = new Map();
     for (let k = 2; k < out.length; k += 3) if (out[k] !== null) out[k] = hintsOf(out[k]);
     return out;
   },
