@@ -75,8 +75,6 @@ function intersect(a, b) {
           right: Math.min(a.right, b.right), bottom: Math.min(a.bottom, b.bottom)};
 }
 function large(r) { return r.right - r.left >= 2 && r.bottom - r.top >= 2; }
-// What an ancestor does to what is inside it: hides it (transparent, a
-// disabled fieldset, clipped to nothing) or clips it.
 // The element an element is laid out in: its parent, or the host of the
 // shadow root it is the top of.
 function parentOf(el) {
@@ -84,6 +82,8 @@ function parentOf(el) {
   if (parent && parent.nodeType === 11) return parent.host || null;
   return el.parentElement;
 }
+// What an ancestor does to what is inside it: hides it (transparent, a
+// disabled fieldset, clipped to nothing) or clips it.
 function box(el) {
   let b = boxes.get(el);
   if (b) return b;
