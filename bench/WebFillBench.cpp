@@ -135,6 +135,77 @@ void BM_FillPageCommonFieldsOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_FillPageCommonFieldsOnly)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
 
+// 300 inputs whose names fit no mask, each with a label that names a field.
+constexpr int kLabelledInputs = 300;
+const char* const kLabels[][2] = {
+    {"First name", "firstname"},
+    {"Last name", "lastname"},
+    {"Company", "company"},
+    {"Street address", "address"},
+    {"City", "city"},
+    {"Postal code", "zip"},
+    {"Phone number", "phone"},
+    {"E-mail address", "email"},
+    {"Country", "country"},
+    {"Apartment, suite", "address2"},
+};
+
+QUrl WriteLabelsPage(const std::string& folder, QJsonArray& values) {
+  std::string html =
+      "<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body>"
+      "<form action=\"order.asp\">";
+  for (int i = 0; i < kLabelledInputs; ++i) {
+    const auto& [label, key] = kLabels[i % std::size(kLabels)];
+    const std::string id = "f" + std::to_string(i);
+    html += "<p><label for='" + id + "'>" + label + "</label><input type='text' id='" + id +
+            "' name='q" + std::to_string(i) + "'></p>";
+    values.append(QStringLiteral("common ") + QString::fromUtf8(key));
+  }
+  html += "</form></body></html>";
+  const std::string path = folder + "/labels300.html";
+  test::WriteTextFile(path, html);
+  return QUrl::fromLocalFile(QString::fromStdString(path));
+}
+
+// A first visit to a page whose inputs only their labels name: every input
+// is read with its labels, and a common field goes into each. Target:
+// "ratio" of 2.5 or below against the hand-written fill of the same values.
+void BM_FillPageLabels(benchmark::State& state) {
+  test::TempEnvironment env;
+  settings::SettingsStartup();
+  QJsonArray values;
+  QWebEnginePage page;
+  LoadPage(page, WriteLabelsPage(env.Root(), values));
+  html::WebEngineBrowser browser(&page);
+  SetEveryCommonField();
+  settings::SaveSettings();
+  const QString handWritten = HandWrittenFill(values);
+  const QString lastValue =
+      QStringLiteral("document.getElementById('f%1').value").arg(kLabelledInputs - 1);
+  double ours = 0, bare = 0;
+  for (auto _ : state) {
+    RunInPage(page, kClearInputs);
+    const auto start = Clock::now();
+    formfill::FillPage(browser.CurrentDocument(), false);
+    const auto middle = Clock::now();
+    if (RunInPage(page, lastValue) != values.last().toVariant())
+      state.SkipWithError("the fill did not reach the page");
+    RunInPage(page, kClearInputs);
+    const auto handStart = Clock::now();
+    RunInPage(page, handWritten);
+    const auto end = Clock::now();
+    ours += Seconds(middle - start);
+    bare += Seconds(end - handStart);
+    state.SetIterationTime(Seconds(middle - start));
+  }
+  const double fills = static_cast<double>(state.iterations());
+  state.counters["ratio"] = ours / bare;
+  state.counters["fill_ms"] = ours / fills * 1e3;
+  state.counters["hand_ms"] = bare / fills * 1e3;
+  settings::SettingsShutdown();
+}
+BENCHMARK(BM_FillPageLabels)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
+
 constexpr int kFrames = 20;
 constexpr int kInputsPerFrame = 15;
 

@@ -1,8 +1,10 @@
 #include "formfill/CommonFields.h"
 
 #include <cctype>
+#include <optional>
 #include <string>
 
+#include "formfill/FieldWords.h"
 #include "formfill/PageWalk.h"
 #include "platform/Error.h"
 #include "platform/html/DeclaredPurpose.h"
@@ -64,16 +66,32 @@ std::string_view OwnPurposeOf(int row) {
   }
 }
 
-bool RowFits(int rowNumber, std::string_view name, std::string_view id,
-             std::string_view vcardName) {
+bool DeclaresRow(int rowNumber, std::string_view vcardName) {
   const CommonField& row = kTable[rowNumber];
   const std::string_view purpose = row.vcardName.empty() ? OwnPurposeOf(rowNumber) : row.vcardName;
-  if (!vcardName.empty() && !purpose.empty() && SameIgnoringCase(vcardName, purpose)) return true;
-  for (std::string_view mask : row.masks) {
+  return !vcardName.empty() && !purpose.empty() && SameIgnoringCase(vcardName, purpose);
+}
+
+enum class MaskFit { kNone, kWildcard, kExact };
+
+// How the row's masks fit the name or the id: an exact mask (no "*") that
+// fits counts more than a wildcard one.
+MaskFit RowMaskFit(int rowNumber, std::string_view name, std::string_view id) {
+  MaskFit fit = MaskFit::kNone;
+  for (std::string_view mask : kTable[rowNumber].masks) {
     if (mask.empty()) break;
-    if (FitsMask(name, mask) || FitsMask(id, mask)) return true;
+    if (!FitsMask(name, mask) && !FitsMask(id, mask)) continue;
+    if (mask.find('*') == std::string_view::npos) return MaskFit::kExact;
+    fit = MaskFit::kWildcard;
   }
-  return false;
+  return fit;
+}
+
+// The field the words choose where no declared purpose or exact mask does.
+FieldChoice ByWords(const WordVerdict& words, int maskRow) {
+  if (words.kind == WordVerdict::Kind::kKeepOut) return {};
+  if (words.kind == WordVerdict::Kind::kField) return {words.row, words.datePart};
+  return {maskRow, 0};
 }
 
 // The vCard name is optional on a page: an element that declares none fails
@@ -94,7 +112,50 @@ void PutFieldValue(html::InputElement& element, pugi::xml_node commonFields, std
           .ToText());
 }
 
+// Passwords and card numbers go only where nothing says the input is for
+// something else, and a card number only where its digits have room.
+bool Suits(int row, const WordVerdict& words, const html::InputHints& hints) {
+  if (row == kPasswordRow) return words.Allows(kPasswordRow);
+  if (row != kCardNumberRow) return true;
+  return words.Allows(kCardNumberRow) && (hints.maxLength < 0 || hints.maxLength >= 12);
+}
+
+bool AllDigits(std::string_view text) {
+  if (text.empty()) return false;
+  for (char c : text)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+// How many digits of the year the input wants: as its room or placeholder
+// suggests, else as the date is stored.
+std::size_t YearDigits(const html::InputHints& hints, std::size_t stored) {
+  for (int room : {hints.maxLength, hints.size}) {
+    if (room == 2 || room == 3) return 2;
+    if (room >= 4) return 4;
+  }
+  for (const std::string& word : SplitWords(hints.placeholder)) {
+    if (word == "yyyy" || word == "aaaa" || word == "jjjj") return 4;
+    if (word == "yy" || word == "aa" || word == "jj") return 2;
+  }
+  return stored;
+}
+
 }  // namespace
+
+std::optional<std::string> ExpirationPart(std::string_view stored, int part,
+                                          const html::InputHints& hints) {
+  const std::size_t separator = stored.find_first_of("/-. ");
+  if (separator == std::string_view::npos) return std::nullopt;
+  const std::string_view month = stored.substr(0, separator);
+  std::string_view year = stored.substr(stored.find_first_not_of("/-. ", separator));
+  const bool monthOk = AllDigits(month) && month.size() <= 2 && month != "0" && month != "00";
+  if (!monthOk || !AllDigits(year) || (year.size() != 2 && year.size() != 4)) return std::nullopt;
+  if (part == 1) return month.size() == 1 ? "0" + std::string(month) : std::string(month);
+  const std::size_t digits = YearDigits(hints, year.size());
+  if (digits == 2) return std::string(year.substr(year.size() - 2));
+  return year.size() == 4 ? std::string(year) : "20" + std::string(year);
+}
 
 const std::array<CommonField, kCommonFieldCount>& CommonFieldTable() {
   return kTable;
@@ -112,16 +173,33 @@ bool FitsMask(std::string_view identifier, std::string_view mask) {
   return openStart && SameIgnoringCase(identifier.substr(identifier.size() - core.size()), core);
 }
 
-int ChooseCommonFieldRow(std::string_view name, std::string_view id, std::string_view vcardName) {
+FieldChoice ChooseCommonField(std::string_view name, std::string_view id,
+                              std::string_view vcardName, const WordVerdict& words) {
   // The page said what the input is, and none of the fields is that: a mask
   // such as "*name" would put the user name into a card holder's name.
-  if (SameIgnoringCase(vcardName, html::kPurposeOther) ||
-      SameIgnoringCase(vcardName, html::kPurposePassword))
-    return -1;
+  if (SameIgnoringCase(vcardName, html::kPurposeOther)) return {};
+  // A password purpose on a text input says nothing the masks could use.
+  if (SameIgnoringCase(vcardName, html::kPurposePassword)) vcardName = {};
+  if (SameIgnoringCase(vcardName, html::kPurposeExpirationMonth)) return {kExpirationRow, 1};
+  if (SameIgnoringCase(vcardName, html::kPurposeExpirationYear)) return {kExpirationRow, 2};
   for (int row = kCommonFieldCount - 1; row >= 0; --row) {
-    if (RowFits(row, name, id, vcardName)) return row;
+    if (DeclaresRow(row, vcardName)) return {row, 0};
+    switch (RowMaskFit(row, name, id)) {
+      case MaskFit::kExact:
+        return {row, 0};
+      case MaskFit::kWildcard:
+        // A wildcard names a family of inputs; the input's own words may
+        // name one specific field, and that one goes in instead.
+        return ByWords(words, row);
+      case MaskFit::kNone:
+        break;
+    }
   }
-  return -1;
+  return ByWords(words, -1);
+}
+
+int ChooseCommonFieldRow(std::string_view name, std::string_view id, std::string_view vcardName) {
+  return ChooseCommonField(name, id, vcardName, {}).row;
 }
 
 bool TakesPassword(html::InputElement& element) {
@@ -133,25 +211,38 @@ void PutCommonField(const std::shared_ptr<html::InputElement>& element,
                     pugi::xml_node commonFields) {
   SkipOnError([&] {
     if (!element) throw Error("No element.");
-    const std::string name = AsciiUpper(element->Name());
-    const std::string id = AsciiUpper(element->Id());
     const std::string type = AsciiUpper(element->Type());
     if (type != "TEXT" && type != "PASSWORD") return;
     const std::string value = element->Value();
     if (!value.empty()) return;
     // A page must not collect the user's data through inputs nobody sees.
     if (!element->ShownAndEditable()) return;
+    const std::string name = element->Name();
+    const std::string id = element->Id();
+    const html::InputHints hints = element->Hints();
+    const WordVerdict words = ReadInputWords({hints.label, name, id, hints.placeholder});
     if (type == "PASSWORD") {
-      if (TakesPassword(*element))
+      // A security code, a one-time code or a security answer is a password
+      // input too; its purpose or its words say so.
+      if (TakesPassword(*element) && words.Allows(kPasswordRow))
         PutFieldValue(*element, commonFields, kTable[kPasswordRow].key, value);
       return;
     }
     // Read only here: a failing read, the usual answer, is costly, and its
     // outcome matters to nothing else.
-    const std::string vcardName = AsciiUpper(VCardNameOrEmpty(*element));
-    if (id.empty() && name.empty() && vcardName.empty()) return;
-    const int row = ChooseCommonFieldRow(name, id, vcardName);
-    if (row >= 0) PutFieldValue(*element, commonFields, kTable[row].key, value);
+    const std::string vcardName = VCardNameOrEmpty(*element);
+    const FieldChoice choice =
+        ChooseCommonField(AsciiUpper(name), AsciiUpper(id), vcardName, words);
+    if (choice.row < 0 || !Suits(choice.row, words, hints)) return;
+    const std::string key(kTable[choice.row].key);
+    std::string stored =
+        settings::GetAttr(commonFields, key.c_str(), settings::AttrValue::Text(value)).ToText();
+    if (choice.datePart != 0) {
+      const std::optional<std::string> part = ExpirationPart(stored, choice.datePart, hints);
+      if (!part) return;
+      stored = *part;
+    }
+    element->SetValue(stored);
   });
 }
 

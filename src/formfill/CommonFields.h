@@ -2,9 +2,12 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <pugixml.hpp>
+#include <string>
 #include <string_view>
 
+#include "formfill/FieldWords.h"
 #include "platform/html/Page.h"
 
 // The 17 common fields: personal data the user enters once and that goes into
@@ -23,6 +26,8 @@ struct CommonField {
 
 inline constexpr int kCommonFieldCount = 17;
 inline constexpr int kPasswordRow = 1;
+inline constexpr int kCardNumberRow = 15;
+inline constexpr int kExpirationRow = 16;
 
 // Rows 0 to 16 in the order the options dialog shows and saves them.
 const std::array<CommonField, kCommonFieldCount>& CommonFieldTable();
@@ -39,6 +44,29 @@ bool FitsMask(std::string_view identifier, std::string_view mask);
 // whose declared purpose no row serves gets no row at all, nor does a text
 // input that declares a password: passwords go into password inputs only.
 int ChooseCommonFieldRow(std::string_view name, std::string_view id, std::string_view vcardName);
+
+// The row chosen, and for the expiration date the part wanted: 0 the whole
+// date, 1 its month, 2 its year.
+struct FieldChoice {
+  int row = -1;
+  int datePart = 0;
+};
+
+// ChooseCommonFieldRow with the input's words: a declared purpose or an exact
+// mask decides as before; where only a wildcard mask fits (`*name` of the user
+// name, `addr*` of the address), words that name one specific field put that
+// field in instead, and words of a field no row serves keep every field out;
+// where nothing fits, the words alone choose. A password purpose on a text
+// input declares nothing; cc-exp-month and cc-exp-year choose a part.
+FieldChoice ChooseCommonField(std::string_view name, std::string_view id,
+                              std::string_view vcardName, const WordVerdict& words);
+
+// The month (part 1) as two digits or the year (part 2) of an expiration date
+// stored as month and year ("07/29", "7-2029", ...), the year with as many
+// digits as the input's room or placeholder asks; nullopt for a date stored
+// otherwise.
+std::optional<std::string> ExpirationPart(std::string_view stored, int part,
+                                          const html::InputHints& hints);
 
 // Whether a password input may take a password, common or generated: it
 // declares no purpose, or a password one. A checkout's card security code or

@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <regex>
 #include <utility>
+#include <vector>
 
 #include "FixtureServer.h"
 #include "PageDriver.h"
@@ -414,6 +415,86 @@ TEST_F(FormFillE2ETest, PasswordsGoOnlyIntoInputsThatDeclareNoOtherPurpose) {
   EXPECT_EQ(Value("csc"), "123");
   EXPECT_EQ(Value("plain"), "saved-pw");
   EXPECT_EQ(Value("code"), "");
+}
+
+// Inputs named without meaning get their fields by their labels, aria-label,
+// aria-labelledby and placeholder; junk and misplaced purposes declare
+// nothing; the parts of the expiry date are cut to the input; passwords and
+// card numbers go only where the words and the room allow.
+TEST_F(FormFillE2ETest, LabelsPlaceholdersAndPurposesChooseTheFields) {
+  CommonFields({{"name", "alice"},
+                {"password", "common-secret"},
+                {"email", "alice@example.com"},
+                {"firstname", "Alice"},
+                {"lastname", "Liddell"},
+                {"city", "Oxford"},
+                {"zip", "OX1"},
+                {"cardnumber", "4111111111111111"},
+                {"expdate", "7/29"}});
+  ASSERT_EQ(Fill("labelled-form.html"), "");
+  EXPECT_EQ(Text("[...document.querySelectorAll('input')].map(e => e.id + '=' + e.value)"
+                 ".join(' ')"),
+            "a1=Alice a2=Liddell a3=alice@example.com a4=OX1 a5=Oxford a6= a7=Liddell "
+            "a8=alice@example.com a9=alice a10= a11=common-secret a12= "
+            "a13=4111111111111111 a14=07 a15=2029 a16=Alice a17=");
+}
+
+// Web components: inputs in open shadow roots are found in document order and
+// filled like any other; a closed shadow root stays closed.
+TEST_F(FormFillE2ETest, OpenShadowRootsAreFilledAndClosedOnesAreNot) {
+  CommonFields({{"email", "alice@example.com"},
+                {"firstname", "Alice"},
+                {"lastname", "Liddell"},
+                {"city", "Oxford"}});
+  ASSERT_EQ(Fill("shadow-form.html"), "");
+  EXPECT_EQ(Text("const o = document.getElementById('open-host').shadowRoot;"
+                 "[o.getElementById('s1').value,"
+                 " o.getElementById('inner').shadowRoot.getElementById('s2').value,"
+                 " closedInput.value, document.getElementById('light').value].join('|')"),
+            "alice@example.com|Alice||Liddell");
+  Open("shadow-form.html");
+  std::vector<std::string> names;
+  const auto inputs = browser_->CurrentDocument()->Inputs();
+  for (int i = 0; i < inputs->Length(); ++i) names.push_back(inputs->Item(i)->Name());
+  EXPECT_EQ(names, (std::vector<std::string>{"x1", "firstname", "lastname"}));
+}
+
+// Real sites' forms, each input scored by hand: "" where no field belongs.
+TEST_F(FormFillE2ETest, RealSiteFormsGetTheirFieldsAndNothingElse) {
+  CommonFields({{"name", "alice"},
+                {"email", "alice@example.com"},
+                {"address", "1 Main St"},
+                {"address2", "Apt 2"},
+                {"city", "Springfield"},
+                {"state", "IL"},
+                {"zip", "62701"},
+                {"phone", "555-1234"},
+                {"cardnumber", "4111111111111111"},
+                {"expdate", "07/29"}});
+  const struct {
+    const char* page;
+    const char* values;
+  } cases[] = {
+      // Full name and name on card keep the user name out; "address_line2"
+      // is the second line though "addr*" fits; a junk purpose declares nothing.
+      {"realforms/target_checkout.html",
+       "full_name= address_line1=1 Main St address_line2=Apt 2 zip_code=62701 "
+       "city=Springfield mobile=555-1234 creditCardInput-cardNumber=4111111111111111 "
+       "creditCardInput-expiration=07/29 creditCardInput-cardName="},
+      // The card holder's name stays empty, the card holder's address does not.
+      {"realforms/qobuz_com_shopping_cart.html",
+       "checkoutCardHolderName= checkoutCardHolderAddressLine1=1 Main St "
+       "checkoutCardHolderZip=62701 checkoutCardHolderCity=Springfield "
+       "checkoutCardHolderState=IL taxPayerId="},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(Fill(c.page), "") << c.page;
+    EXPECT_EQ(Text("[...document.querySelectorAll('input')]"
+                   ".filter(e => e.id && !e.readOnly && ['text', 'tel', "
+                   "'email'].includes(e.type)).map(e => e.id + '=' + e.value).join(' ')"),
+              c.values)
+        << c.page;
+  }
 }
 
 // Saved values are the user's own choice for the site: they fill hidden

@@ -23,6 +23,7 @@ struct InputAttributes {
   std::optional<std::string> formAction{};  // nullopt: the element is in no form
   std::optional<std::string> vcardName{};   // nullopt: the element declares none
   bool shownAndEditable = true;             // false: hidden, disabled or read-only
+  html::InputHints hints{};                 // labels, placeholder, room
 };
 
 // An INPUT element of the in-memory page. Records writes and clicks; any
@@ -41,6 +42,7 @@ class FakeInputElement : public html::InputElement {
   std::optional<std::string> FormAction() override;
   std::string VCardName() override;
   bool ShownAndEditable() override;
+  html::InputHints Hints() override { return attributes_.hints; }
   void SetValue(const std::string& value) override;
   void Click() override;
 

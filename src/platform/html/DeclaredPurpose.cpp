@@ -59,12 +59,48 @@ std::string DeclaredVCardName(std::string_view autocomplete) {
       {"cc-exp", kPurposeExpirationDate},
       {"current-password", kPurposePassword},
       {"new-password", kPurposePassword},
+      {"cc-given-name", "vCard.FirstName"},
+      {"cc-family-name", "vCard.LastName"},
+      {"cc-exp-month", kPurposeExpirationMonth},
+      {"cc-exp-year", kPurposeExpirationYear},
   };
+  // The standard's other field names: declared, yet no common field's.
+  static const std::string_view kOthers[] = {"name",
+                                             "honorific-prefix",
+                                             "honorific-suffix",
+                                             "nickname",
+                                             "one-time-code",
+                                             "organization-title",
+                                             "address-line3",
+                                             "address-level3",
+                                             "address-level4",
+                                             "cc-name",
+                                             "cc-additional-name",
+                                             "cc-csc",
+                                             "transaction-currency",
+                                             "transaction-amount",
+                                             "language",
+                                             "bday",
+                                             "bday-day",
+                                             "bday-month",
+                                             "bday-year",
+                                             "sex",
+                                             "url",
+                                             "photo",
+                                             "tel-country-code",
+                                             "tel-area-code",
+                                             "tel-local",
+                                             "tel-local-prefix",
+                                             "tel-local-suffix",
+                                             "tel-extension",
+                                             "impp"};
   const std::string field = FieldToken(autocomplete);
   if (field.empty() || field == "on" || field == "off") return {};
   for (const auto& [token, vcardName] : kPurposes)
     if (field == token) return std::string(vcardName);
-  return std::string(kPurposeOther);
+  for (std::string_view other : kOthers)
+    if (field == other) return std::string(kPurposeOther);
+  return {};
 }
 
 }  // namespace korvane::html

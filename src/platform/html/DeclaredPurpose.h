@@ -14,13 +14,17 @@ inline constexpr std::string_view kPurposeAddress2 = "korvane.Address2";
 inline constexpr std::string_view kPurposeCardType = "korvane.CardType";
 inline constexpr std::string_view kPurposeCardNumber = "korvane.CardNumber";
 inline constexpr std::string_view kPurposeExpirationDate = "korvane.ExpirationDate";
+// One part of the expiration date: its month, or its year.
+inline constexpr std::string_view kPurposeExpirationMonth = "korvane.ExpirationMonth";
+inline constexpr std::string_view kPurposeExpirationYear = "korvane.ExpirationYear";
 // The user's password, current or new: the only purpose a password goes to.
 inline constexpr std::string_view kPurposePassword = "korvane.Password";
 inline constexpr std::string_view kPurposeOther = "korvane.Other";
 
 // The vCard name that the tokens of `autocomplete` declare: section-,
 // shipping, billing and the contact kinds (home, work, ...) are skipped, the
-// field name decides; "" when nothing is declared ("", "on", "off").
+// field name decides; "" when nothing is declared ("", "on", "off", or a
+// token the HTML standard does not define: pages write junk there).
 std::string DeclaredVCardName(std::string_view autocomplete);
 
 }  // namespace korvane::html

@@ -12,6 +12,16 @@
 // in-memory page of the tests.
 namespace korvane::html {
 
+// What a person reads on an input besides its name, and the room it gives.
+struct InputHints {
+  // The texts of its labels (`label for=`, an enclosing label, aria-label,
+  // aria-labelledby), one after the other.
+  std::string label{};
+  std::string placeholder{};
+  int maxLength = -1;  // -1: no limit
+  int size = -1;       // -1: not given
+};
+
 class InputElement {
  public:
   virtual ~InputElement() = default;
@@ -30,6 +40,9 @@ class InputElement {
   // Whether a person can see the element and type into it: not hidden,
   // off the page, zero-sized, disabled or read-only.
   virtual bool ShownAndEditable() = 0;
+  // Read with ShownAndEditable, for an empty text or password input a person
+  // can see; empty for any other.
+  virtual InputHints Hints() { return {}; }
   // Later reads of Value() return the new text.
   virtual void SetValue(const std::string& value) = 0;
   virtual void Click() = 0;

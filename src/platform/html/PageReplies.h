@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/html/Page.h"
+
 // What the page library sends back, read into plain values. The library runs
 // in a world the page cannot reach, yet its text is read as untrusted all
 // the same: anything malformed throws korvane::Error, never crashes.
@@ -22,6 +24,7 @@ struct ElementRow {
   std::string vcard;
   // Whether a person can see it and type into it; read apart, on demand.
   std::optional<bool> shown;
+  InputHints hints;          // read with `shown`, for an input a person can see
   std::string autocomplete;  // the declared purpose, as written
 };
 using ElementRows = std::vector<ElementRow>;

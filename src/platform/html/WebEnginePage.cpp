@@ -16,6 +16,13 @@ std::string Text(const QJsonValue& value) {
   return value.toString().toStdString();
 }
 
+// [labels, placeholder, maxLength, size]; anything else reads as no hints.
+InputHints ReadHints(const QJsonValue& value) {
+  const QJsonArray hints = value.toArray();
+  if (hints.size() != 4) return {};
+  return {Text(hints.at(0)), Text(hints.at(1)), hints.at(2).toInt(-1), hints.at(3).toInt(-1)};
+}
+
 QJsonObject RefArgs(const DocumentRef& ref) {
   return {{QStringLiteral("path"), PageChannel::PathJson(ref.path)},
           {QStringLiteral("token"), ref.token}};
@@ -62,14 +69,17 @@ class CollectionState : public CollectionObserver,
   }
 
   // Read for every empty text and password input of the collection at once,
-  // the first time one of them is asked about; others answer false.
+  // the first time one of them is asked about, with the hints of those
+  // shown; others answer false.
   bool Shown(int index) {
     const ElementRow& row = Row(index);
     if (row.shown) return *row.shown;
     const QJsonArray answer = channel_->Call(QStringLiteral("shown"), Args()).toArray();
-    for (qsizetype i = 0; i + 1 < answer.size(); i += 2) {
+    for (qsizetype i = 0; i + 2 < answer.size(); i += 3) {
       const auto at = static_cast<size_t>(answer.at(i).toInt());
-      if (at < rows_.size()) rows_[at].shown = answer.at(i + 1).toInt() == 1;
+      if (at >= rows_.size()) continue;
+      rows_[at].shown = answer.at(i + 1).toInt() == 1;
+      rows_[at].hints = ReadHints(answer.at(i + 2));
     }
     std::optional<bool>& shown = rows_[static_cast<size_t>(index)].shown;
     if (!shown) shown = false;  // no candidate now: it was filled meanwhile
@@ -135,6 +145,7 @@ class WebEngineInputElement : public InputElement {
     return declared;
   }
   bool ShownAndEditable() override { return collection_->Shown(index_); }
+  InputHints Hints() override { return collection_->Shown(index_) ? Row().hints : InputHints{}; }
   void SetValue(const std::string& value) override { collection_->SetValue(index_, value); }
   void Click() override { collection_->Click(index_); }
 

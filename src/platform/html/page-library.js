@@ -66,7 +66,7 @@ function collection(o) {
 // at least 2 by 2 pixels, visible, not fully transparent, not placed above
 // or left of the page, not clipped away by an overflowing ancestor, and in a
 // frame that passes the same test. Per call, each ancestor's style is read
-// once: the inputs of a form share theirs.
+// once: the inputs of a form share theirs, and each window's scroll offset.
 let boxes;
 function intersect(a, b) {
   if (!a) return b;
@@ -75,6 +75,13 @@ function intersect(a, b) {
           right: Math.min(a.right, b.right), bottom: Math.min(a.bottom, b.bottom)};
 }
 function large(r) { return r.right - r.left >= 2 && r.bottom - r.top >= 2; }
+// The element an element is laid out in: its parent, or the host of the
+// shadow root it is the top of.
+function parentOf(el) {
+  const parent = el.parentNode;
+  if (parent && parent.nodeType === 11) return parent.host || null;
+  return el.parentElement;
+}
 // What an ancestor does to what is inside it: hides it (transparent, a
 // disabled fieldset, clipped to nothing) or clips it.
 function box(el) {
@@ -82,7 +89,7 @@ function box(el) {
   if (b) return b;
   const w = el.ownerDocument.defaultView;
   const style = w.getComputedStyle(el);
-  const parent = el.parentElement;
+  const parent = parentOf(el);
   const outer = parent ? box(parent) : frameBox(w);
   let clip = outer.clip;
   if (style.overflowX !== 'visible' || style.overflowY !== 'visible')
@@ -102,10 +109,12 @@ function shownBox(el) {
   const w = el.ownerDocument.defaultView;
   if (!w) return false;
   const r = rectOf.call(el);
-  if (!large(r) || r.right + w.scrollX <= 0 || r.bottom + w.scrollY <= 0) return false;
+  let scroll = boxes.get(w);
+  if (!scroll) boxes.set(w, scroll = {x: w.scrollX, y: w.scrollY});
+  if (!large(r) || r.right + scroll.x <= 0 || r.bottom + scroll.y <= 0) return false;
   const style = w.getComputedStyle(el);
   if (style.visibility !== 'visible' || style.opacity === '0') return false;
-  const parent = el.parentElement;
+  const parent = parentOf(el);
   const b = parent ? box(parent) : frameBox(w);
   return !b.hidden && (b.clip === null || large(intersect(b.clip, r)));
 }
@@ -115,6 +124,65 @@ function shown(el) {
   try {
     return !el.readOnly && !el.disabled && shownBox(el);
   } catch (e) { return false; }
+}
+// What a person reads on an input besides its name: [labels, placeholder,
+// maxLength, size]. The labels are its `label for=` and an enclosing label
+// without `for`, its aria-label and the elements its aria-labelledby names
+// (else its title), their texts one after the other, blanks run together and
+// cut at 200 characters: the page writes them. The `for` labels of a
+// document are gathered once per call: the browser's own `labels` list
+// searches the whole document for each input once a value changed.
+const byId = Document.prototype.getElementById;
+const byIdInShadow = DocumentFragment.prototype.getElementById;
+const rootOf = Node.prototype.getRootNode;
+const closest = Element.prototype.closest;
+let labelMaps;
+function labelsFor(root) {
+  let map = labelMaps.get(root);
+  if (map) return map;
+  map = new Map();
+  const list = root.nodeType === 9 ? byTag.call(root, 'label') : allOfFragment.call(root, 'label');
+  for (let i = 0; i < list.length; ++i) {
+    const target = getAttr.call(list[i], 'for');
+    if (target === null || target === '') continue;
+    const known = map.get(target);
+    if (known) known.push(list[i]); else map.set(target, [list[i]]);
+  }
+  labelMaps.set(root, map);
+  return map;
+}
+function labelledBy(root, ids) {
+  const find = root.nodeType === 9 ? byId : byIdInShadow;
+  const out = [];
+  const list = String(ids).split(/\s+/);
+  for (let i = 0; i < list.length && i < 8; ++i) {
+    const target = list[i] ? find.call(root, list[i]) : null;
+    if (target) out.push(String(getText.call(target)));
+  }
+  return out.join(' ');
+}
+function hintsOf(el) {
+  try {
+    const parts = [];
+    const root = rootOf.call(el);
+    const id = getAttr.call(el, 'id');
+    const labels = id ? labelsFor(root).get(id) : null;
+    for (let i = 0; labels && i < labels.length && i < 4; ++i) parts.push(String(getText.call(labels[i])));
+    const enclosing = closest.call(el, 'label');
+    if (enclosing && getAttr.call(enclosing, 'for') === null) parts.push(String(getText.call(enclosing)));
+    const aria = getAttr.call(el, 'aria-label');
+    if (aria !== null) parts.push(String(aria));
+    const ids = getAttr.call(el, 'aria-labelledby');
+    if (ids !== null) parts.push(labelledBy(root, ids));
+    // A tooltip is the label of an input that has no other.
+    const title = parts.length ? null : getAttr.call(el, 'title');
+    if (title !== null) parts.push(String(title));
+    const placeholder = getAttr.call(el, 'placeholder');
+    const size = getAttr.call(el, 'size');
+    return [parts.join(' ').replace(/\s+/g, ' ').trim().slice(0, 200),
+            placeholder === null ? '' : String(placeholder).slice(0, 200),
+            Number(el.maxLength), size === null ? -1 : parseInt(size, 10) || -1];
+  } catch (e) { return null; }
 }
 // Per call: inputs of one form mostly follow each other, so its action is
 // read once.
@@ -192,8 +260,32 @@ function write(el, value, EventOfDocument) {
   dispatch.call(el, new EventOfDocument('input', bubbling));
   dispatch.call(el, new EventOfDocument('change', bubbling));
 }
+// The INPUT elements of a document in document order, those inside open
+// shadow roots at their host's place; closed shadow roots stay closed. A
+// document without a shadow root costs one query more than the plain list.
+const shadowOf = Object.getOwnPropertyDescriptor(Element.prototype, 'shadowRoot').get;
+const allOfDocument = Document.prototype.querySelectorAll;
+const allOfFragment = DocumentFragment.prototype.querySelectorAll;
+const htmlSpace = 'http://www.w3.org/1999/xhtml';
+function hostsIn(all) {
+  for (let i = 0; i < all.length; ++i) if (shadowOf.call(all[i])) return true;
+  return false;
+}
+function inputsUnder(all, out, depth) {
+  for (let i = 0; i < all.length; ++i) {
+    const el = all[i];
+    if (el.localName === 'input' && el.namespaceURI === htmlSpace) out.push(el);
+    const shadow = shadowOf.call(el);
+    if (shadow && depth < 32) inputsUnder(allOfFragment.call(shadow, '*'), out, depth + 1);
+  }
+  return out;
+}
+function inputsOf(doc) {
+  const all = allOfDocument.call(doc, '*');
+  return hostsIn(all) ? inputsUnder(all, [], 0) : slice.call(byTag.call(doc, 'input'));
+}
 function newCollection(r) {
-  const c = {els: slice.call(byTag.call(r.doc, 'input')), known: [], id: r.colls.length};
+  const c = {els: inputsOf(r.doc), known: [], id: r.colls.length};
   r.colls.push(c);
   return c;
 }
@@ -273,7 +365,8 @@ const ops = {
     rowsOut = [rows(c)];
     return c.id;
   },
-  // [index, shown, ...] of the collection's empty text and password inputs.
+  // [index, shown, hints, ...] of the collection's empty text and password
+  // inputs; hints (see hintsOf) only for those a person can see.
   shown: function (o) {
     const els = collection(o).els;
     const out = [];
@@ -282,8 +375,13 @@ const ops = {
       const el = els[i];
       let type, value;
       try { type = typeOf(el); value = String(getValue.call(el)); } catch (e) { continue; }
-      if ((type === 'text' || type === 'password') && value === '') out.push(i, shown(el) ? 1 : 0);
+      if (type !== 'text' && type !== 'password' || value !== '') continue;
+      const visible = shown(el);
+      out.push(i, visible ? 1 : 0, visible ? el : null);
     }
+    // Apart from the layout reads: mixed with them, label lookups cost more.
+    labelMaps = new Map();
+    for (let k = 2; k < out.length; k += 3) if (out[k] !== null) out[k] = hintsOf(out[k]);
     return out;
   },
   frames: function (o) {

@@ -95,14 +95,94 @@ TEST(CommonFieldRow, LaterRowsWinAndTheVCardNameCounts) {
       {"", "", "korvane.ExpirationDate", 16},
       {"cardholder_name", "", "korvane.Other", -1},  // "*name" would fit
       {"phone_ext", "", "KORVANE.OTHER", -1},        // "*phon*" would fit
-      // A text input that declares a password gets nothing, even by mask.
-      {"password", "", "korvane.Password", -1},
-      {"username", "", "KORVANE.PASSWORD", -1},
+      // A password purpose on a text input declares nothing: the masks decide.
+      {"password", "", "korvane.Password", 1},
+      {"username", "", "KORVANE.PASSWORD", 0},
+      {"comment", "", "korvane.Password", -1},
+      // The parts of the expiration date choose its row.
+      {"", "", "korvane.ExpirationMonth", 16},
+      {"year", "", "KORVANE.EXPIRATIONYEAR", 16},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ChooseCommonFieldRow(c.name, c.id, c.vcardName), c.row)
         << "name=" << c.name << " id=" << c.id << " vcard=" << c.vcardName;
   }
+}
+
+TEST(CommonFieldRow, SpecificWordsBeatWildcardMasksOnly) {
+  struct Case {
+    const char* name;
+    const char* vcardName;
+    const char* label;
+    int row;
+    int datePart;
+  } cases[] = {
+      // A wildcard mask yields to words naming another field, or to none.
+      {"shipping_first_name", "", "", 3, 0},  // "*name" of the user name
+      {"lname", "", "", 4, 0},
+      {"vorname", "", "", 3, 0},
+      {"firmName", "", "", 6, 0},  // "*mname" of the middle name
+      {"addressInformationForm.postalCode", "", "", 11, 0},
+      {"address_line2", "", "", 8, 0},  // "addr*" of the address
+      {"full_name", "", "", -1, 0},
+      {"cardholderName", "", "", -1, 0},
+      {"username", "", "Email", 2, 0},
+      {"login_id", "", "Telefon", 13, 0},
+      // A wildcard mask whose words say nothing, or the same field, stays.
+      {"user_name", "", "", 0, 0},
+      {"address_1", "", "Street address", 7, 0},
+      // Exact masks and declared purposes keep their fields.
+      {"name", "", "Full name", 0, 0},
+      {"email", "", "Company", 2, 0},
+      {"contact_phone", "vCard.Home.Phone", "Full name", 13, 0},
+      {"fullname", "vCard.FirstName", "", 3, 0},
+      // No mask: the words alone choose.
+      {"f7", "", "Postleitzahl", 11, 0},
+      {"f8", "", "Expiration month", 16, 1},
+      {"f9", "", "Card number", 15, 0},
+      {"f10", "", "Name", -1, 0},
+      {"f11", "", "CVV", -1, 0},
+      {"f12", "korvane.Other", "City", -1, 0},
+      // Declared parts of the expiration date.
+      {"f13", "korvane.ExpirationMonth", "", 16, 1},
+      {"f14", "korvane.ExpirationYear", "", 16, 2},
+  };
+  for (const Case& c : cases) {
+    const FieldChoice choice = ChooseCommonField(
+        c.name, "", c.vcardName, ReadInputWords({.label = c.label, .name = c.name}));
+    EXPECT_EQ(choice.row, c.row) << c.name << " / " << c.label;
+    EXPECT_EQ(choice.datePart, c.datePart) << c.name << " / " << c.label;
+  }
+}
+
+TEST(CommonFieldExpiration, MonthAndYearOfADateStoredAsMonthAndYear) {
+  struct Case {
+    const char* stored;
+    int part;
+    html::InputHints hints;
+    std::optional<std::string> expected;
+  } cases[] = {
+      {"07/29", 1, {}, "07"},
+      {"7/2029", 1, {}, "07"},
+      {"12-29", 2, {}, "29"},
+      {"12-2029", 2, {}, "2029"},
+      {"12/29", 2, {.maxLength = 4}, "2029"},
+      {"12/2029", 2, {.maxLength = 2}, "29"},
+      {"12/2029", 2, {.size = 2}, "29"},
+      {"12/29", 2, {.placeholder = "YYYY"}, "2029"},
+      {"12/2029", 2, {.placeholder = "AA"}, "29"},
+      {"12 / 2029", 1, {}, "12"},
+      {"12.29", 2, {}, "29"},
+      // Anything else is not read as a date: nothing goes in.
+      {"2029-12", 1, {}, std::nullopt},
+      {"December 2029", 1, {}, std::nullopt},
+      {"1229", 1, {}, std::nullopt},
+      {"00/29", 1, {}, std::nullopt},
+      {"12/293", 2, {}, std::nullopt},
+      {"", 1, {}, std::nullopt},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ExpirationPart(c.stored, c.part, c.hints), c.expected) << c.stored << " " << c.part;
 }
 
 class PutCommonFieldTest : public FormFillTest {
@@ -153,6 +233,38 @@ TEST_F(PutCommonFieldTest, FillsOnlyEmptyTextAndPasswordInputs) {
   };
   for (Case& c : cases) {
     const std::string label = c.input.type + " " + c.input.name + c.input.id;
+    EXPECT_EQ(FillOne(c.input), c.expected) << label;
+  }
+}
+
+TEST_F(PutCommonFieldTest, PasswordsAndCardNumbersGoOnlyWhereNothingSaysOtherwise) {
+  common.append_attribute("cardnumber") = "4111111111111111";
+  common.append_attribute("expdate") = "07/29";
+  struct Case {
+    InputAttributes input;
+    const char* expected;
+  } cases[] = {
+      {{.type = "password", .name = "pw", .hints = {.label = "Repeat password"}}, "common-pw"},
+      {{.type = "password", .name = "pw", .hints = {.label = "PIN"}}, "common-pw"},
+      {{.type = "password", .name = "cvv"}, ""},
+      {{.type = "password", .name = "x", .hints = {.label = "Security code"}}, ""},
+      {{.type = "password", .name = "SSN_1"}, ""},
+      {{.type = "password", .name = "tsecAnswer1"}, ""},
+      {{.type = "password", .name = "x", .hints = {.placeholder = "Email"}}, ""},
+      {{.type = "text", .name = "password", .hints = {.label = "Security answer"}}, ""},
+      {{.type = "text", .name = "cardnumber"}, "4111111111111111"},
+      {{.type = "text", .name = "cardnumber", .hints = {.maxLength = 19}}, "4111111111111111"},
+      {{.type = "text", .name = "cardnumber", .hints = {.maxLength = 4}}, ""},
+      {{.type = "text", .name = "cardnumber", .hints = {.maxLength = 11}}, ""},
+      {{.type = "text", .name = "cardnumber", .hints = {.label = "Card holder"}}, ""},
+      {{.type = "text", .vcardName = "korvane.CardNumber", .hints = {.label = "CVC"}}, ""},
+      {{.type = "text", .vcardName = "korvane.ExpirationMonth"}, "07"},
+      {{.type = "text", .vcardName = "korvane.ExpirationYear", .hints = {.maxLength = 4}}, "2029"},
+      {{.type = "text", .name = "f1", .hints = {.label = "First name"}}, "Jane"},
+      {{.type = "text", .name = "f2", .hints = {.label = "Full name"}}, ""},
+  };
+  for (Case& c : cases) {
+    const std::string label = c.input.type + " " + c.input.name + " " + c.input.hints.label;
     EXPECT_EQ(FillOne(c.input), c.expected) << label;
   }
 }

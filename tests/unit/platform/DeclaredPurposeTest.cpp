@@ -47,6 +47,20 @@ TEST(DeclaredPurposeTest, AutocompleteTokensReadAsTheVCardNameTheyStandFor) {
       {"tel-extension", kPurposeOther},
       {"one-time-code", kPurposeOther},
       {"bday", kPurposeOther},
+      {"section-a billing cc-name", kPurposeOther},
+      // The card holder's name parts, and the parts of the expiry date.
+      {"cc-given-name", "vCard.FirstName"},
+      {"cc-family-name", "vCard.LastName"},
+      {"cc-exp-month", kPurposeExpirationMonth},
+      {"billing cc-exp-year", kPurposeExpirationYear},
+      // Tokens the standard does not define declare nothing: the masks decide.
+      {"qbfvm", ""},
+      {"firstName-input", ""},
+      {"placeholderstring", ""},
+      {"fake", ""},
+      {"autocomplete-disabled", ""},
+      {"none", ""},
+      {"shipping given_name", ""},
   };
   for (const auto& [autocomplete, vcardName] : cases)
     EXPECT_EQ(DeclaredVCardName(autocomplete), vcardName) << autocomplete;
