@@ -11,7 +11,11 @@ packages=(
   fonts-dejavu-core
   clang libclang-rt-14-dev clang-format
   desktop-file-utils
+  chromium firefox-esr
 )
+# Node.js drives the browsers in the extension's tests; a node already on the
+# machine is used as it is.
+if ! command -v node >/dev/null || ! command -v npm >/dev/null; then packages+=(nodejs npm); fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -22,12 +26,21 @@ done
 
 if ((${#missing[@]} == 0)); then
   echo "setup: all build packages are present"
-  exit 0
+else
+  echo "setup: installing ${missing[*]}"
+  sudo_cmd=()
+  if [[ $(id -u) -ne 0 ]]; then sudo_cmd=(sudo); fi
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo_cmd[@]}" apt-get update -qq
+  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-echo "setup: installing ${missing[*]}"
-sudo_cmd=()
-if [[ $(id -u) -ne 0 ]]; then sudo_cmd=(sudo); fi
-export DEBIAN_FRONTEND=noninteractive
-"${sudo_cmd[@]}" apt-get update -qq
-"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# puppeteer-core for the browser tests, at the version the lock file pins;
+# installed again only when the lock file changed.
+root=$(cd "$(dirname "$0")/.." && pwd)
+browser_tests=$root/tests/browser
+if [[ ! -f $browser_tests/node_modules/.package-lock.json ||
+      $browser_tests/package-lock.json -nt $browser_tests/node_modules/.package-lock.json ]]; then
+  echo "setup: installing the browser tests' npm packages"
+  (cd "$browser_tests" && npm ci --no-audit --no-fund --loglevel=error)
+fi
