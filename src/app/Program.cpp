@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/BandServer.h"
+#include "app/HostManifests.h"
 #include "app/InstallFolder.h"
 #include "app/Registration.h"
 #include "app/Startup.h"
@@ -68,6 +69,7 @@ int RunProgram(const TfrmMain::SiteEditor& editSite) {
   ReportUnknownSwitches(options, std::cerr);
   RecordOwnInstallDir(QCoreApplication::applicationDirPath().toStdString(), std::cerr);
   AddBandFactory(QCoreApplication::applicationFilePath().toStdString());
+  AddHostManifests(QCoreApplication::applicationFilePath().toStdString());
   settings::SettingsStartup();
   const int code = RunWithSettings(options.mode, editSite);
   settings::SettingsShutdown();

@@ -201,6 +201,18 @@ TEST_F(InstallFolderTest, AFolderWithoutTheBarPageIsReplacedOnce) {
 // window would keep it running until `timeout` ends it with 124).
 class ProgramTest : public test::SettingsFixture {
  protected:
+  // The program writes the browsers' host manifests under HOME too: the
+  // test's own folder stands in for it.
+  ProgramTest() {
+    if (const char* home = std::getenv("HOME")) outerHome_ = home;
+    ::setenv("HOME", (env.Root() + "/home").c_str(), 1);
+  }
+  ~ProgramTest() override {
+    if (outerHome_)
+      ::setenv("HOME", outerHome_->c_str(), 1);
+    else
+      ::unsetenv("HOME");
+  }
   int Run(std::vector<std::string> args, const char* seconds = "30") {
     args.insert(args.begin(), {"/usr/bin/timeout", seconds, KORVANE_PROGRAM});
     test::ChildProcess program(args, env.Root() + "/output.txt");
@@ -209,6 +221,9 @@ class ProgramTest : public test::SettingsFixture {
     return code;
   }
   std::string output;
+
+ private:
+  std::optional<std::string> outerHome_;
 };
 
 TEST_F(ProgramTest, RegisterSwitchesEndTheProgramWithoutAWindow) {
@@ -296,6 +311,11 @@ TEST_F(ProgramRegistrationTest, RegServerWritesTheBarAndUnregServerRemovesOnlyOu
             registry::Status::Ok);
 
   EXPECT_EQ(Run({"/regserver"}), 0) << output;
+  const std::string firefoxManifest =
+      env.Root() + "/home/.mozilla/native-messaging-hosts/korvane.native_host.json";
+  EXPECT_TRUE(std::filesystem::exists(firefoxManifest));
+  EXPECT_TRUE(std::filesystem::exists(env.AppData() +
+                                      "/chromium/NativeMessagingHosts/korvane.native_host.json"));
   EXPECT_EQ(Text(registry::Hive::ClassesRoot, classKey + "\\LocalServer32", ""),
             servers.executable);
   EXPECT_EQ(Text(registry::Hive::ClassesRoot, classKey + "\\InProcServer32", ""), servers.module);
@@ -305,6 +325,7 @@ TEST_F(ProgramRegistrationTest, RegServerWritesTheBarAndUnregServerRemovesOnlyOu
 
   EXPECT_EQ(Run({"-UNREGSERVER"}), 0) << output;
   EXPECT_FALSE(bar::BandKeysPresent(servers));
+  EXPECT_FALSE(std::filesystem::exists(firefoxManifest));
   EXPECT_EQ(registry::OpenKey(registry::Hive::LocalMachine, neighbour, registry::Access::Read, key),
             registry::Status::Ok);
   EXPECT_EQ(Boxes(), "");
