@@ -40,5 +40,15 @@ if found=$(grep -rnE '#\s*include\s*"(settings|formfill|options_dialog|bar|platf
   report "the browser uses what only the band's module may carry" "$found"
 fi
 
+# The native host is a face beside the bar: it runs the bar's command code,
+# not the bar's window, the browser or the editor; and no other face leans
+# on it.
+if found=$(grep -rnE '#\s*include\s*"(app|browser|browser_host|options_dialog)/|#\s*include\s*"bar/[A-Z]' src/native_host); then
+  report "the native host uses another face" "$found"
+fi
+if found=$(grep -rnE '#\s*include\s*"native_host/' src --include='*.cpp' --include='*.h' | grep -v '^src/native_host/'); then
+  report "a face uses the native host" "$found"
+fi
+
 if ((status == 0)); then echo "layer check: passed"; fi
 exit $status
