@@ -9,7 +9,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import puppeteer from 'puppeteer-core';
 import {extensionFolder, hostManifest, kHostName, pause, scratchRun,
-        serveFixtures} from './support.mjs';
+        serveFixtures, framesSite, framesValues, kFramesFilled} from './support.mjs';
 
 const firefox = process.env.KORVANE_FIREFOX ?? '/usr/bin/firefox-esr';
 const manifest = JSON.parse(fs.readFileSync(path.join(extensionFolder('firefox'), 'manifest.json'), 'utf8'));
@@ -76,7 +76,7 @@ async function press(popup, caption) {
 
 test('Load fills the page and its own frame, never a foreign one; the page has no extension API', async () => {
   const url = `${fixtures.origins[0]}/frames.html`;
-  const run = await start({sites: [{url, inputs: [['top', 'on top'], ['innerinner.asp', 'in frame']]}]});
+  const run = await start({sites: [framesSite(url)]});
   try {
     const page = await run.browser.newPage();
     await page.goto(url);
@@ -85,11 +85,7 @@ test('Load fills the page and its own frame, never a foreign one; the page has n
     const {done, status} = await press(popup, 'Load');
     assert.equal(done.error, '');
     assert.equal(status, 'Filled in what was saved for this page.');
-    assert.equal(await page.$eval('#top', (e) => e.value), 'on top');
-    const values = {};
-    for (const frame of page.frames().slice(1))
-      values[new URL(frame.url()).searchParams.get('frame')] = await frame.$eval('#inner', (e) => e.value);
-    assert.deepEqual(values, {same: 'in frame', other: ''});
+    assert.deepEqual(await framesValues(page), kFramesFilled);
     assert.equal(run.hostLog(), '');
   } finally {
     await run.close();

@@ -79,3 +79,17 @@ export function hostProcess(run) {
 }
 
 export const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// frames.html with a record for its top input and its same-origin frame's
+// input, and what a page of it holds: the top input, then each frame's
+// input by the frame's name (the foreign one is never filled).
+export function framesSite(url) {
+  return {url, inputs: [['top', 'on top'], ['innerinner.asp', 'in frame']]};
+}
+export const kFramesFilled = {top: 'on top', same: 'in frame', other: ''};
+export async function framesValues(page) {
+  const values = {top: await page.$eval('#top', (e) => e.value)};
+  for (const frame of page.frames().slice(1))
+    values[new URL(frame.url()).searchParams.get('frame')] = await frame.$eval('#inner', (e) => e.value);
+  return values;
+}
