@@ -12,6 +12,7 @@
 
 #include "app/Registration.h"
 #include "platform/Error.h"
+#include "platform/shell/Shell.h"
 
 namespace korvane::app {
 namespace {
@@ -25,11 +26,6 @@ std::string Variable(const char* name) {
 
 fs::path Home() {
   return Variable("HOME");
-}
-
-fs::path ConfigHome() {
-  const std::string config = Variable("XDG_CONFIG_HOME");
-  return config.empty() || config.front() != '/' ? Home() / ".config" : fs::path(config);
 }
 
 std::string ManifestText(const std::string& hostPath, const char* allowedKey, const char* allowed) {
@@ -93,7 +89,8 @@ std::string NativeHostOf(const std::string& programPath) {
 std::vector<HostManifest> HostManifestsFor(const std::string& hostPath) {
   const std::string file = std::string(kNativeHostName) + ".json";
   return {
-      {(ConfigHome() / "chromium" / "NativeMessagingHosts" / file).string(),
+      {(fs::path(shell::AppDataFolder(false)) / "chromium" / "NativeMessagingHosts" / file)
+           .string(),
        ManifestText(hostPath, "allowed_origins", kChromiumExtensionOrigin)},
       {(Home() / ".mozilla" / "native-messaging-hosts" / file).string(),
        ManifestText(hostPath, "allowed_extensions", kFirefoxExtensionId)},

@@ -14,6 +14,7 @@
 #include "app/Registration.h"
 #include "app/Startup.h"
 #include "platform/script/QtScriptControlFactory.h"
+#include "platform/shell/Shell.h"
 #include "platform/ui/QtDialogs.h"
 #include "settings/SettingsFile.h"
 
@@ -60,7 +61,8 @@ int RunProgram(const TfrmMain::SiteEditor& editSite) {
   ui::QtDialogs dialogs;
   StandardErrorDialogs withoutDisplay;
   const StartOptions options = ParseSwitches(SwitchesOf(QCoreApplication::arguments()));
-  const bool boxesOnStandardError = IsRegistrationStep(options.mode) && RunsWithoutDisplay() &&
+  const bool boxesOnStandardError = IsRegistrationStep(options.mode) &&
+                                    shell::RunsWithoutDisplay() &&
                                     QGuiApplication::platformName() == QLatin1String("offscreen");
   ui::InstallDialogs(boxesOnStandardError ? static_cast<ui::Dialogs*>(&withoutDisplay) : &dialogs);
   // The options dialog's Test button runs a site's script without a page.

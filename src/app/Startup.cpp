@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
 #include <ostream>
 
 #include "app/InstallFolder.h"
@@ -112,14 +111,6 @@ void ReportUnknownSwitches(const StartOptions& options, std::ostream& err) {
   for (const std::string& arg : options.unknown) {
     err << "korvane: unknown switch \"" << arg << "\" ignored (korvane --help lists them)\n";
   }
-}
-
-bool RunsWithoutDisplay() {
-  const auto unset = [](const char* name) {
-    const char* value = std::getenv(name);
-    return value == nullptr || *value == '\0';
-  };
-  return unset("DISPLAY") && unset("WAYLAND_DISPLAY");
 }
 
 bool IsRegistrationStep(StartMode mode) {

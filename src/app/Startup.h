@@ -42,9 +42,8 @@ std::string HelpText();
 std::optional<int> AnswerWithoutWindow(const StartOptions& options, std::ostream& out,
                                        std::ostream& err);
 
-// Registering and unregistering need no window: without a display
-// (neither DISPLAY nor WAYLAND_DISPLAY set) they run offscreen.
-bool RunsWithoutDisplay();
+// Registering and unregistering need no window: without a display they run
+// offscreen (shell::UseOffscreenWithoutDisplay).
 bool IsRegistrationStep(StartMode mode);
 
 // One line on `err` per argument that is no switch of ours.

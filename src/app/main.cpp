@@ -1,7 +1,6 @@
 // The saved-URL editor: the list of every saved site, and the server
 // switches of the browser bar's registration.
 #include <QApplication>
-#include <cstdlib>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -10,6 +9,7 @@
 #include "app/Program.h"
 #include "app/SiteEditor.h"
 #include "app/Startup.h"
+#include "platform/shell/Shell.h"
 #include "platform/shell/WebEngineStart.h"
 
 int main(int argc, char** argv) {
@@ -26,8 +26,7 @@ int main(int argc, char** argv) {
   std::ostringstream unsaid;
   const bool registering = IsRegistrationStep(options.mode);
   korvane::shell::PrepareWebEngine(argc, argv, registering ? unsaid : std::cerr);
-  if (registering && RunsWithoutDisplay() && std::getenv("QT_QPA_PLATFORM") == nullptr)
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  if (registering) korvane::shell::UseOffscreenWithoutDisplay();
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication application(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("korvane"));

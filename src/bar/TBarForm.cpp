@@ -149,10 +149,8 @@ void TBarForm::WatchHostPage() {
 void TBarForm::HostPageLoaded(QWebEnginePage* page, bool ok) {
   if (!ok || page == nullptr || destroyWhenIdle_) return;
   const QUrl address = page->url();
-  const QString scheme = address.scheme();
-  if ((scheme != QLatin1String("http") && scheme != QLatin1String("https") &&
-       scheme != QLatin1String("file")) ||
-      address == barPage_ || address == QUrl(QString::fromStdString(HelpPageAddress())))
+  if (!IsSitePageAddress(address) || address == barPage_ ||
+      address == QUrl(QString::fromStdString(HelpPageAddress())))
     return;
   if (address == lastAutoFilled_ && lastAutoFill_.isValid() &&
       lastAutoFill_.elapsed() < kAutoFillRepeatMs)

@@ -25,14 +25,6 @@ QString TypeOf(const QJsonObject& message) {
   return message.value(QLatin1String("type")).toString();
 }
 
-// Only a site's own pages are filled: not the browser's pages, another
-// extension's, nor data: or javascript: addresses.
-bool Fillable(const QUrl& address) {
-  const QString scheme = address.scheme();
-  return address.isValid() && (scheme == QLatin1String("http") ||
-                               scheme == QLatin1String("https") || scheme == QLatin1String("file"));
-}
-
 }  // namespace
 
 NativeHost::NativeHost(int input, int output, HostLog log)
@@ -142,7 +134,7 @@ void NativeHost::RunCommand(std::int32_t number, const QUrl& address) {
   tab_ = std::make_shared<TabLink>(
       [this](const QJsonObject& message) { return !stopped_ && Send(message); }, address);
   std::string error;
-  if (number != bar::kShowHelp && !Fillable(address)) {
+  if (number != bar::kShowHelp && !bar::IsSitePageAddress(address)) {
     error = kCannotFill;
   } else {
     try {

@@ -4,11 +4,11 @@
 #include <unistd.h>
 
 #include <QApplication>
-#include <cstdlib>
 
 #include "native_host/HostLog.h"
 #include "native_host/NativeHost.h"
 #include "platform/script/QtScriptControlFactory.h"
+#include "platform/shell/Shell.h"
 #include "platform/ui/QtDialogs.h"
 #include "settings/SettingsFile.h"
 
@@ -35,20 +35,14 @@ int Serve() {
   return code;
 }
 
-// A browser run without a display (headless, in tests) starts the host
-// without one too: Qt would end the process before it could answer.
-void PlatformWithoutDisplay() {
-  if (std::getenv("QT_QPA_PLATFORM") || std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"))
-    return;
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   // A browser that went away is a failed write, not a signal.
   ::signal(SIGPIPE, SIG_IGN);
-  PlatformWithoutDisplay();
+  // A browser run without a display (headless, in tests) starts the host
+  // without one too: Qt would end the process before it could answer.
+  korvane::shell::UseOffscreenWithoutDisplay();
   // The dialogs are real windows of this process.
   QApplication app(argc, argv);
   // The browser's arguments (the caller's origin, a window) are not needed:

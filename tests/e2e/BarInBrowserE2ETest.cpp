@@ -28,6 +28,7 @@
 #include "browser/BrowserWindow.h"
 #include "platform/registry/Registry.h"
 #include "settings/SettingsFile.h"
+#include "support/ScopedVariable.h"
 #include "support/SettingsFixture.h"
 
 namespace korvane::browser {
@@ -39,29 +40,9 @@ using ::testing::IsEmpty;
 using ::testing::Not;
 
 using test::EvalIn;
+using test::ScopedVariable;
 using test::Settle;
 using test::WaitFor;
-
-// An environment variable for the fixture's lifetime.
-class ScopedVariable {
- public:
-  ScopedVariable(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    ::setenv(name, value.c_str(), 1);
-  }
-  ~ScopedVariable() {
-    if (old_)
-      ::setenv(name_, old_->c_str(), 1);
-    else
-      ::unsetenv(name_);
-  }
-  ScopedVariable(const ScopedVariable&) = delete;
-  ScopedVariable& operator=(const ScopedVariable&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 // Plays the user of the modal dialogs a command opens: `act` gets each one
 // found, from a timer, as a person's click comes from the window system.

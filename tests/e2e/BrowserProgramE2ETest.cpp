@@ -2,12 +2,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "EventLoopWaits.h"
 #include "platform/shell/WebEngineStart.h"
 #include "support/ChildProcess.h"
+#include "support/ScopedVariable.h"
 #include "support/TempEnvironment.h"
 
 namespace korvane::browser {
@@ -24,21 +24,15 @@ int Occurrences(const std::string& text, const std::string& part) {
 // win (here: the page's console, which is quiet otherwise).
 TEST(BrowserProgram, StartsQuietlyWithOneLineAboutTheSandbox) {
   test::TempEnvironment env;
-  const char* oldRules = std::getenv("QT_LOGGING_RULES");
-  const std::string keptRules = oldRules ? oldRules : "";
-  ::setenv("QT_LOGGING_RULES", "js=true", 1);
   const std::string log = env.Root() + "/browser.log";
   {
+    const test::ScopedVariable rules("QT_LOGGING_RULES", "js=true");
     test::ChildProcess browser(
         {KORVANE_BROWSER, "--no-sandbox", KORVANE_FIXTURES_DIR "/console.html"}, log);
     EXPECT_TRUE(test::WaitFor([&] {
       return browser.Output().find("a line of the page's console") != std::string::npos;
     })) << browser.Output();
   }
-  if (oldRules)
-    ::setenv("QT_LOGGING_RULES", keptRules.c_str(), 1);
-  else
-    ::unsetenv("QT_LOGGING_RULES");
 
   const std::string output = test::ReadTextFile(log);
   const std::string notice = ::geteuid() == 0 ? shell::kRootSandboxNotice : shell::kNoSandboxNotice;

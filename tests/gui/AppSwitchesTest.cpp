@@ -19,6 +19,7 @@
 #include "platform/registry/Registry.h"
 #include "settings/SettingsFile.h"
 #include "support/ChildProcess.h"
+#include "support/ScopedVariable.h"
 #include "support/SettingsFixture.h"
 
 namespace korvane::app {
@@ -201,18 +202,6 @@ TEST_F(InstallFolderTest, AFolderWithoutTheBarPageIsReplacedOnce) {
 // window would keep it running until `timeout` ends it with 124).
 class ProgramTest : public test::SettingsFixture {
  protected:
-  // The program writes the browsers' host manifests under HOME too: the
-  // test's own folder stands in for it.
-  ProgramTest() {
-    if (const char* home = std::getenv("HOME")) outerHome_ = home;
-    ::setenv("HOME", (env.Root() + "/home").c_str(), 1);
-  }
-  ~ProgramTest() override {
-    if (outerHome_)
-      ::setenv("HOME", outerHome_->c_str(), 1);
-    else
-      ::unsetenv("HOME");
-  }
   int Run(std::vector<std::string> args, const char* seconds = "30") {
     args.insert(args.begin(), {"/usr/bin/timeout", seconds, KORVANE_PROGRAM});
     test::ChildProcess program(args, env.Root() + "/output.txt");
@@ -223,7 +212,9 @@ class ProgramTest : public test::SettingsFixture {
   std::string output;
 
  private:
-  std::optional<std::string> outerHome_;
+  // The program writes the browsers' host manifests under HOME too: the
+  // test's own folder stands in for it.
+  test::ScopedVariable home_{"HOME", env.Root() + "/home"};
 };
 
 TEST_F(ProgramTest, RegisterSwitchesEndTheProgramWithoutAWindow) {
@@ -268,14 +259,6 @@ TEST(BandServersTest, TheModuleIsFoundBesideTheProgramOrInTheInstalledTree) {
 // The program run with its boxes logged to a file of the test's own.
 class ProgramRegistrationTest : public ProgramTest {
  protected:
-  ProgramRegistrationTest() {
-    if (const char* outer = std::getenv("KORVANE_UI_LOG")) outerLog_ = outer;
-    ::setenv("KORVANE_UI_LOG", boxLog.c_str(), 1);
-  }
-  ~ProgramRegistrationTest() override {
-    if (outerLog_) ::setenv("KORVANE_UI_LOG", outerLog_->c_str(), 1);
-    if (!outerLog_) ::unsetenv("KORVANE_UI_LOG");
-  }
   std::string Boxes() const {
     return std::filesystem::exists(boxLog) ? test::ReadTextFile(boxLog) : "";
   }
@@ -298,7 +281,7 @@ class ProgramRegistrationTest : public ProgramTest {
   const bar::BandServers servers = BandServersOf(KORVANE_PROGRAM);
 
  private:
-  std::optional<std::string> outerLog_;
+  test::ScopedVariable logVariable_{"KORVANE_UI_LOG", boxLog};
 };
 
 TEST_F(ProgramRegistrationTest, RegServerWritesTheBarAndUnregServerRemovesOnlyOurs) {
@@ -352,16 +335,14 @@ TEST_F(ProgramRegistrationTest, UnregServerEndsWithOneWhenOneOfOurKeysStays) {
 // Registering on a machine without a display (a server, a container) needs
 // no window: it runs, and its error is said on standard error.
 TEST_F(ProgramRegistrationTest, RegisteringWorksWithoutADisplay) {
-  std::vector<std::pair<std::string, std::string>> kept;
-  for (const char* name : {"KORVANE_UI_LOG", "QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
-    if (const char* value = std::getenv(name)) kept.emplace_back(name, value);
-    ::unsetenv(name);
-  }
+  const test::ScopedVariable unset[] = {{"KORVANE_UI_LOG", std::nullopt},
+                                        {"QT_QPA_PLATFORM", std::nullopt},
+                                        {"DISPLAY", std::nullopt},
+                                        {"WAYLAND_DISPLAY", std::nullopt}};
   EXPECT_EQ(Run({"/regserver"}), 0) << output;
   MakeReadOnly(registry::Hive::ClassesRoot);
   EXPECT_EQ(Run({"/regserver"}), 1) << output;
   EXPECT_THAT(output, HasSubstr("korvane: Error creating system registry entry"));
-  for (const auto& [name, value] : kept) ::setenv(name.c_str(), value.c_str(), 1);
 }
 
 }  // namespace

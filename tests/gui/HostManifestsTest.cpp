@@ -8,12 +8,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <string>
 
 #include "app/HostManifests.h"
+#include "support/ScopedVariable.h"
 #include "support/TempEnvironment.h"
 
 namespace korvane::app {
@@ -25,30 +24,13 @@ QJsonObject ReadJson(const std::string& path) {
   return QJsonDocument::fromJson(file.readAll()).object();
 }
 
-// HOME for the test's lifetime: Firefox's manifest lives under it.
-class ScopedHome {
- public:
-  explicit ScopedHome(const std::string& home) {
-    if (const char* old = std::getenv("HOME")) old_ = old;
-    ::setenv("HOME", home.c_str(), 1);
-  }
-  ~ScopedHome() {
-    if (old_)
-      ::setenv("HOME", old_->c_str(), 1);
-    else
-      ::unsetenv("HOME");
-  }
-
- private:
-  std::optional<std::string> old_;
-};
-
 // Each browser gets a manifest naming the host by its absolute path and
 // admitting our extension alone; unregistering takes them away again and
 // leaves other hosts' manifests.
 TEST(HostManifests, AreWrittenForBothBrowsersAndRemovedAgain) {
   test::TempEnvironment env;
-  ScopedHome home(env.Root() + "/home");
+  // Firefox's manifest lives under HOME.
+  test::ScopedVariable home("HOME", env.Root() + "/home");
   const std::string host = "/opt/korvane/bin/korvane-native-host";
   const std::string chromium =
       env.AppData() + "/chromium/NativeMessagingHosts/korvane.native_host.json";

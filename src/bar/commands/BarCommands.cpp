@@ -157,6 +157,12 @@ bool IsErrorPageAddress(const std::string& address) {
   return scheme == QLatin1String("data") || scheme == QLatin1String("chrome-error");
 }
 
+bool IsSitePageAddress(const QUrl& address) {
+  const QString scheme = address.scheme();
+  return address.isValid() && (scheme == QLatin1String("http") ||
+                               scheme == QLatin1String("https") || scheme == QLatin1String("file"));
+}
+
 // Installation folders are local paths; the browser takes a file URL, which
 // keeps "#", "?", "%" and blanks in a folder's name as they are.
 std::string HelpPageAddress() {

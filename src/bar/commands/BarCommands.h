@@ -6,6 +6,8 @@
 #include "bar/commands/BarCommandHost.h"
 #include "formfill/PasswordGenerator.h"
 
+class QUrl;
+
 // The bar's eight commands, acting on the page the host browser shows.
 namespace korvane::bar {
 
@@ -45,6 +47,11 @@ std::string OnlyDefaultValuesText(const std::string& address);
 // is a data: page, the engine's a chrome-error: one): no site's page, so no
 // command saves, fills or deletes anything for it.
 bool IsErrorPageAddress(const std::string& address);
+
+// Whether `address` is a site's own page (http, https or file), the only
+// kind a fill starts on by itself or the extension acts on: not the
+// browser's pages, another extension's, nor data: or javascript: ones.
+bool IsSitePageAddress(const QUrl& address);
 
 // The help page's address: a file URL of the installation folder's
 // HTML/helpeng.html.

@@ -116,6 +116,15 @@ std::string AppDataFolder(bool create) {
   return folder;
 }
 
+bool RunsWithoutDisplay() {
+  return Environment("DISPLAY").empty() && Environment("WAYLAND_DISPLAY").empty();
+}
+
+void UseOffscreenWithoutDisplay() {
+  if (RunsWithoutDisplay() && Environment("QT_QPA_PLATFORM").empty())
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+}
+
 FileAge GetFileAge(const std::string& path) {
   struct stat info {};
   if (path.empty() || ::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return {};

@@ -15,6 +15,14 @@ inline constexpr char kPathSeparator = '/';
 // it cannot be determined or created.
 std::string AppDataFolder(bool create);
 
+// Whether the session offers no display (neither DISPLAY nor WAYLAND_DISPLAY
+// is set).
+bool RunsWithoutDisplay();
+// Without a display, and unless the user chose a platform, Qt's offscreen
+// platform: a program that needs no window then starts instead of ending.
+// Call before the application object.
+void UseOffscreenWithoutDisplay();
+
 // What identifies one version of a file. Any write by another process changes
 // at least one member (an atomic replace always changes the inode), and a
 // missing path or a folder compares unequal to every existing file.
