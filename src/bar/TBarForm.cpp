@@ -26,20 +26,18 @@ using Opt = settings::TKorvaneOptions;
 // the window is made must never leave a bar 0 pixels high.
 constexpr int kDefaultBarHeight = 26;
 
-// Without an installation folder there is no bar page to show.
-const QString kNotInstalledPage = QStringLiteral(
-    "<!DOCTYPE html><html><body style=\"margin:4px;font:12px sans-serif\">"
-    "IE Korvane cannot find its bar page: its installation folder is not recorded. "
-    "Start it once with scripts/run.sh, or install it again.</body></html>");
-
-// Shown when the bar page exists but cannot be loaded.
-QString BarPageProblemPage(const QString& page) {
+// The strip's one line in place of the bar page, when there is none to show.
+QString BarProblemPage(const QString& problem) {
   return QStringLiteral(
              "<!DOCTYPE html><html><body style=\"margin:4px;font:12px sans-serif\">"
-             "IE Korvane cannot show its bar page %1. Start it once with scripts/run.sh, or "
-             "install it again.</body></html>")
-      .arg(page.toHtmlEscaped());
+             "IE Korvane %1. Start it once with scripts/run.sh, or install it again."
+             "</body></html>")
+      .arg(problem);
 }
+
+// Without an installation folder there is no bar page to show.
+const QString kNotInstalledPage = BarProblemPage(
+    QStringLiteral("cannot find its bar page: its installation folder is not recorded"));
 
 // An automatic fill of the same address within this time is a loop.
 constexpr qint64 kAutoFillRepeatMs = 10000;
@@ -115,7 +113,8 @@ void TBarForm::FormCreate() {
 }
 
 void TBarForm::ShowBarPageProblem(const QString& page) {
-  BarBrowser->setHtml(BarPageProblemPage(page));
+  BarBrowser->setHtml(
+      BarProblemPage(QStringLiteral("cannot show its bar page %1").arg(page.toHtmlEscaped())));
 }
 
 void TBarForm::ShowStatus(const std::string& text) {
