@@ -2,11 +2,9 @@
 // extension's place: the host's page calls are answered by the same page
 // library in a real page (the Qt page layer's own transport), and its
 // dialogs by the scripted ones of the environment.
-#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,9 +28,8 @@
 #include "native_host/Messages.h"
 #include "native_host/NativeHost.h"
 #include "platform/html/WebEnginePageTransport.h"
+#include "support/ChildProcess.h"
 #include "support/SettingsFixture.h"
-
-extern char** environ;
 
 namespace korvane::native_host {
 namespace {
@@ -62,25 +59,11 @@ class ExtensionPlayer {
 
   ExtensionPlayer(QWebEnginePage* page, std::vector<std::string> variables) : transport_(page) {
     ::signal(SIGPIPE, SIG_IGN);
-    int in[2], out[2];
-    EXPECT_EQ(::pipe2(in, O_CLOEXEC), 0);
-    EXPECT_EQ(::pipe2(out, O_CLOEXEC), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    for (char** entry = environ; *entry != nullptr; ++entry) variables.emplace_back(*entry);
-    std::vector<char*> envp;
-    for (std::string& entry : variables) envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    std::string program = KORVANE_NATIVE_HOST;
-    char* argv[] = {program.data(), nullptr};
-    EXPECT_EQ(::posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, envp.data()), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(in[0]);
-    ::close(out[1]);
-    input_ = in[1];
-    output_ = out[0];
+    const test::PipedChild host = test::StartWithPipes(KORVANE_NATIVE_HOST, variables);
+    EXPECT_NE(host.pid, -1);
+    pid_ = host.pid;
+    input_ = host.input;
+    output_ = host.output;
     notifier_ = std::make_unique<QSocketNotifier>(output_, QSocketNotifier::Read);
     QObject::connect(notifier_.get(), &QSocketNotifier::activated,
                      [this](QSocketDescriptor, QSocketNotifier::Type) { ReadAvailable(); });

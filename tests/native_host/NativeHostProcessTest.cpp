@@ -1,11 +1,9 @@
 // korvane-native-host run as the browser runs it: messages on standard
 // input, answers on standard output, one log line for what ends it.
-#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,8 +19,7 @@
 #include "Version.h"
 #include "native_host/MessageFraming.h"
 #include "native_host/Messages.h"
-
-extern char** environ;
+#include "support/ChildProcess.h"
 
 namespace korvane::native_host {
 namespace {
@@ -72,41 +69,24 @@ int WaitForEnd(pid_t pid) {
 HostRun RunHost(const std::vector<std::string>& pieces) {
   ::signal(SIGPIPE, SIG_IGN);  // a host that stopped reading is no failure here
   const std::string logPath = TempFolder() + "/state/korvane/native-host.log";
-  int in[2], out[2];
-  EXPECT_EQ(::pipe2(in, O_CLOEXEC), 0);
-  EXPECT_EQ(::pipe2(out, O_CLOEXEC), 0);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-  std::vector<std::string> environment{"KORVANE_NATIVE_HOST_LOG=" + logPath};
-  for (char** entry = environ; *entry != nullptr; ++entry)
-    if (std::strncmp(*entry, "KORVANE_NATIVE_HOST_LOG=", 24) != 0) environment.emplace_back(*entry);
-  std::vector<char*> envp;
-  for (std::string& entry : environment) envp.push_back(entry.data());
-  envp.push_back(nullptr);
-  std::string program = KORVANE_NATIVE_HOST;
-  char* argv[] = {program.data(), nullptr};
-  pid_t pid = -1;
-  EXPECT_EQ(::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data()), 0);
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(in[0]);
-  ::close(out[1]);
+  const test::PipedChild host =
+      test::StartWithPipes(KORVANE_NATIVE_HOST, {"KORVANE_NATIVE_HOST_LOG=" + logPath});
+  EXPECT_NE(host.pid, -1);
   for (const std::string& piece : pieces) {
-    [[maybe_unused]] const ssize_t written = ::write(in[1], piece.data(), piece.size());
+    [[maybe_unused]] const ssize_t written = ::write(host.input, piece.data(), piece.size());
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  ::close(in[1]);
+  ::close(host.input);
   HostRun run;
   for (;;) {
-    pollfd ready{out[0], POLLIN, 0};
+    pollfd ready{host.output, POLLIN, 0};
     if (::poll(&ready, 1, 10000) != 1) break;
-    const ReadResult answer = ReadMessage(out[0], kOutgoingLimit);
+    const ReadResult answer = ReadMessage(host.output, kOutgoingLimit);
     if (answer.status != ReadStatus::Message) break;
     run.answers.push_back(answer.body);
   }
-  ::close(out[0]);
-  run.exitCode = WaitForEnd(pid);
+  ::close(host.output);
+  run.exitCode = WaitForEnd(host.pid);
   run.log = ReadWhole(logPath);
   run.logMode = ModeOf(logPath);
   run.folderMode = ModeOf(logPath.substr(0, logPath.rfind('/')));

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -14,6 +15,46 @@
 extern char** environ;
 
 namespace korvane::test {
+
+PipedChild StartWithPipes(const std::string& program, const std::vector<std::string>& variables) {
+  int in[2], out[2];
+  if (::pipe2(in, O_CLOEXEC) != 0) return {};
+  if (::pipe2(out, O_CLOEXEC) != 0) {
+    ::close(in[0]);
+    ::close(in[1]);
+    return {};
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  std::vector<std::string> environment = variables;
+  const auto overridden = [&variables](const char* entry) {
+    for (const std::string& variable : variables) {
+      const std::size_t name = variable.find('=') + 1;
+      if (std::strncmp(entry, variable.c_str(), name) == 0) return true;
+    }
+    return false;
+  };
+  for (char** entry = environ; *entry != nullptr; ++entry)
+    if (!overridden(*entry)) environment.emplace_back(*entry);
+  std::vector<char*> envp;
+  for (std::string& entry : environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+  std::string path = program;
+  char* argv[] = {path.data(), nullptr};
+  pid_t pid = -1;
+  const int error = ::posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(in[0]);
+  ::close(out[1]);
+  if (error != 0) {
+    ::close(in[1]);
+    ::close(out[0]);
+    return {};
+  }
+  return {pid, in[1], out[0]};
+}
 
 ChildProcess::ChildProcess(const std::vector<std::string>& argv, std::string outputPath)
     : outputPath_(std::move(outputPath)) {

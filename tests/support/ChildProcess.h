@@ -25,4 +25,15 @@ class ChildProcess {
   std::string outputPath_;
 };
 
+// A program whose standard input and output are pipes of the caller's:
+// `input` is written to, `output` read from; its standard error is this
+// process's. `variables` ("NAME=value") take the place of this process's
+// entries of the same names. Answers pid -1 when it could not start.
+struct PipedChild {
+  int pid = -1;
+  int input = -1;
+  int output = -1;
+};
+PipedChild StartWithPipes(const std::string& program, const std::vector<std::string>& variables);
+
 }  // namespace korvane::test
