@@ -50,6 +50,14 @@ QString HandWrittenFill(const QJsonArray& values) {
              "})(%1)")
       .arg(QString::fromUtf8(QJsonDocument(values).toJson(QJsonDocument::Compact)));
 }
+// The fill's time (`ours`) against the hand-written fill's (`bare`), in
+// seconds over all iterations: the ratio and each per fill.
+void ReportAgainstHandWritten(benchmark::State& state, double ours, double bare) {
+  const double fills = static_cast<double>(state.iterations());
+  state.counters["ratio"] = ours / bare;
+  state.counters["fill_ms"] = ours / fills * 1e3;
+  state.counters["hand_ms"] = bare / fills * 1e3;
+}
 
 // Fills the page at `url` with FillPage against `handWritten` (the same
 // writes made by one page script that ends with the last value) and reports
@@ -89,10 +97,7 @@ void CompareFills(benchmark::State& state, const QUrl& url, const QString& clear
     bare += Seconds(end - handStart);
     state.SetIterationTime(Seconds(middle - start));
   }
-  const double fills = static_cast<double>(state.iterations());
-  state.counters["ratio"] = ours / bare;
-  state.counters["fill_ms"] = ours / fills * 1e3;
-  state.counters["hand_ms"] = bare / fills * 1e3;
+  ReportAgainstHandWritten(state, ours, bare);
   state.counters["round_trips"] = roundTrips;
   settings::SettingsShutdown();
 }
@@ -198,10 +203,7 @@ void BM_FillPageLabels(benchmark::State& state) {
     bare += Seconds(end - handStart);
     state.SetIterationTime(Seconds(middle - start));
   }
-  const double fills = static_cast<double>(state.iterations());
-  state.counters["ratio"] = ours / bare;
-  state.counters["fill_ms"] = ours / fills * 1e3;
-  state.counters["hand_ms"] = bare / fills * 1e3;
+  ReportAgainstHandWritten(state, ours, bare);
   settings::SettingsShutdown();
 }
 BENCHMARK(BM_FillPageLabels)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
