@@ -47,15 +47,21 @@ function install(run, message) {
       .then(() => reply(run.port, message.id, 'true'), () => reply(run.port, message.id, null));
 }
 
+// The browsers open a file: address from an extension only where the user
+// allowed it; the help page the host names there travels with the
+// extension, in the same version, so its copy is opened instead.
+function navigate(tabId, url) {
+  const target = /^file:\/\/.*\/helpeng\.html$/.test(url) ? api.runtime.getURL('helpeng.html') : url;
+  api.tabs.update(tabId, {url: target}).catch(() => {});
+}
+
 function fromHost(run, message) {
   if (run !== running || message === null || typeof message !== 'object') return;
   switch (message.type) {
     case 'call': return call(run, message);
     case 'install': return install(run, message);
     case 'status': return tell({kind: 'status', text: String(message.text)});
-    case 'navigate':
-      api.tabs.update(run.tabId, {url: String(message.url)}).catch(() => {});
-      return;
+    case 'navigate': return navigate(run.tabId, String(message.url));
     case 'done': return end(typeof message.error === 'string' ? message.error : '');
   }
 }

@@ -141,6 +141,7 @@ void NativeHost::RunCommand(std::int32_t number, const QUrl& address) {
       ExtensionBrowser browser(tab_);
       bar::BarCommandHost host;
       host.browser = &browser;
+      host.openOptions = bar::ScriptableOptionsDialog();
       host.showStatus = [link = tab_](const std::string& text) {
         link->Send({{"type", "status"}, {"text", QString::fromStdString(text)}});
       };

@@ -9,7 +9,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import puppeteer from 'puppeteer-core';
 import {extensionFolder, hostManifest, hostProcess, kHostName, pause, scratchRun,
-        serveFixtures, framesSite, framesValues, kFramesFilled} from './support.mjs';
+        serveFixtures, framesValues, kFramesFilled} from './support.mjs';
 
 const extension = extensionFolder('chromium');
 const chromium = process.env.KORVANE_CHROMIUM ?? '/usr/bin/chromium';
@@ -88,17 +88,33 @@ async function open(run, file) {
   return page;
 }
 
-test('Load fills the page and its own frame, never a foreign one', async () => {
-  const url = `${fixtures.origins[0]}/frames.html`;
-  const run = await start({sites: [framesSite(url)]});
+// Typed into the top input and into each frame's input.
+async function typeIntoFrames(page, values) {
+  await page.type('#top', values.top);
+  for (const frame of page.frames().slice(1))
+    await frame.type('#inner', values[new URL(frame.url()).searchParams.get('frame')]);
+}
+
+test('Save through the host\'s dialog, then Load after a new visit fills the page and its own frame, never a foreign one', async () => {
+  const run = await start({answers: 'OK'});
   try {
     const page = await open(run, 'frames.html');
-    const popup = await popupFor(run, page);
-    const {done, status} = await press(popup, 'Load');
-    assert.equal(done.error, '');
-    assert.equal(status, 'Filled in what was saved for this page.');
+    const typed = {top: 'on top', same: 'in frame', other: 'foreign'};
+    await typeIntoFrames(page, typed);
+    let result = await press(await popupFor(run, page), 'Save');
+    assert.equal(result.done.error, '');
+    assert.equal(result.status, 'Saved. Load puts it back into this page.');
+    assert.match(run.boxes(), /^window\tIE Korvane options\t\tOK$/m);
+    assert.match(run.settings(), /value="on top"/);
+    assert.match(run.settings(), /value="in frame"/);
+    assert.doesNotMatch(run.settings(), /foreign/);
+
+    await page.goto(page.url());
+    assert.deepEqual(await framesValues(page), {top: '', same: '', other: ''});
+    result = await press(await popupFor(run, page), 'Load');
+    assert.equal(result.done.error, '');
+    assert.equal(result.status, 'Filled in what was saved for this page.');
     assert.deepEqual(await framesValues(page), kFramesFilled);
-    assert.equal(run.boxes(), '');
     assert.equal(run.hostLog(), '');
   } finally {
     await run.close();
@@ -127,6 +143,59 @@ test('Delete asks: No keeps the record, Yes removes it', async () => {
   }
 });
 
+test('Password, Options, Cookies and Help act on the tab from the host', async () => {
+  const url = `${fixtures.origins[0]}/login.html`;
+  const run = await start({answers: 'OK'});
+  try {
+    const page = await open(run, 'login.html');
+    const popup = await popupFor(run, page);
+    let result = await press(popup, 'Password');
+    assert.equal(result.done.error, '');
+    assert.match(result.status, /^A new password is in 1 input/);
+    assert.match(await page.$eval("#pass", (e) => e.value), /^\S{10}$/);
+    assert.equal(await page.$eval('#user', (e) => e.value), '');
+
+    // The dialogs come up in the host, where the scripted answers meet them.
+    result = await press(popup, 'Options');
+    assert.equal(result.done.error, '');
+    assert.match(run.boxes(), /^window\tIE Korvane options\t\tOK$/m);
+    assert.match(run.settings(), /<options [^>]*Autoload="/);
+    result = await press(popup, 'Cookies');
+    assert.equal(result.done.error, '');
+    assert.match(run.boxes(), /^window\tIE Korvane Info\t\tOK$/m);
+    assert.doesNotMatch(run.settings(), new RegExp(`url="${url}"`));
+
+    result = await press(popup, 'Help');
+    assert.equal(result.done.error, '');
+    for (let tries = 0; tries < 200 && !/helpeng\.html$/.test(page.url()); ++tries) await pause(50);
+    assert.match(page.url(), /^chrome-extension:.*\/helpeng\.html$/);
+    assert.equal(run.hostLog(), '');
+  } finally {
+    await run.close();
+  }
+});
+
+// The address comes from the browser, never from the page: a page that
+// makes its document say it is another site is filled as itself.
+test('a page that forges its address is still filled as itself', async () => {
+  const url = `${fixtures.origins[0]}/login.html`;
+  const forged = `${fixtures.origins[1]}/login.html`;
+  const run = await start({sites: [{url: forged, inputs: [['user', 'victim']]},
+                                   {url, inputs: [['user', 'own']]}]});
+  try {
+    const page = await open(run, 'login.html');
+    await page.evaluate((address) => {
+      for (const name of ['URL', 'documentURI', 'baseURI'])
+        Object.defineProperty(document, name, {get: () => address});
+    }, forged);
+    const {done} = await press(await popupFor(run, page), 'Load');
+    assert.equal(done.error, '');
+    assert.equal(await page.$eval('#user', (e) => e.value), 'own');
+  } finally {
+    await run.close();
+  }
+});
+
 test('a page cannot reach the extension, and the browser\'s own pages are not filled', async () => {
   const run = await start();
   try {
@@ -150,7 +219,11 @@ test('a host killed in the middle of a command: the popup says so, nothing is lo
     const saved = run.settings();
     const page = await open(run, 'login.html');
     const popup = await popupFor(run, page);
-    // Save opens the options dialog, which waits for a user.
+    // A page that hangs for a while keeps Save waiting for its inputs.
+    await page.evaluate(() => setTimeout(() => {
+      for (const end = Date.now() + 3000; Date.now() < end;);
+    }, 100));
+    await pause(200);
     await popup.click('button[title^="Save:"]');
     let pid = null;
     for (let tries = 0; tries < 200 && pid === null; ++tries) {

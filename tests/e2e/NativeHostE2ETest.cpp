@@ -282,6 +282,30 @@ TEST_F(NativeHostE2ETest, DeleteAsksAndRemovesOnlyOnYes) {
   EXPECT_THAT(host->Texts("status", "text"), Contains(QString(bar::kDeletedStatus)));
 }
 
+// Save opens the options dialog in the host, which the scripted dialogs
+// answer there: Cancel leaves the file alone, OK stores what the page shows,
+// and Load then puts it back.
+TEST_F(NativeHostE2ETest, SaveStoresWhatThePageShowsOnlyWhenTheDialogIsOKd) {
+  const std::string empty = "<korvane><sites/><options/></korvane>";
+  WriteSettings(empty);
+  driver_.Eval(QStringLiteral("user.value = 'bob'; pass.value = 'n3w'"));
+  auto host = StartHost("Cancel,OK");
+  host->Command("SAVEURL", login_);
+  ASSERT_TRUE(host->Done());
+  EXPECT_EQ(ReadSettings(), empty);
+  host->Command("SAVEURL", login_);
+  ASSERT_TRUE(host->Done());
+  EXPECT_THAT(ReadSettings(), AllOf(HasSubstr("value=\"bob\""), HasSubstr("value=\"n3w\"")));
+  EXPECT_THAT(Read(BoxLog()), AllOf(HasSubstr("window\tIE Korvane options\t\tCancel\n"),
+                                    HasSubstr("window\tIE Korvane options\t\tOK\n")));
+  EXPECT_THAT(host->Texts("status", "text"), Contains(QString(bar::kSavedStatus)));
+
+  driver_.Eval(QStringLiteral("user.value = ''; pass.value = ''"));
+  host->Command("LOADURL", login_);
+  ASSERT_TRUE(host->Done());
+  EXPECT_EQ(Fields(), "bob|n3w");
+}
+
 // A reply that breaks the protocol ends the host at once with one log line
 // (which never holds what was sent); one the page made up ends the command
 // with an error, and the host goes on. Either way the page is left as it was

@@ -113,11 +113,15 @@ test('a command holds its port until the host has ended it', async () => {
   same(port.posted.slice(4), [{type: 'tab', url: 'https://example.org/next'}, {type: 'gone'}]);
 
   port.onMessage.fire({type: 'status', text: 'Filled.'});
+  // The help page opens from the extension's own copy: the browsers refuse
+  // an extension's file: addresses.
   port.onMessage.fire({type: 'navigate', url: 'file:///usr/share/korvane/HTML/helpeng.html'});
+  port.onMessage.fire({type: 'navigate', url: 'https://example.org/other'});
   port.onMessage.fire({type: 'done', error: 'It failed.'});
   await settle();
   assert.equal(port.connected, false);
-  same(api.updated, [{tabId: 5, change: {url: 'file:///usr/share/korvane/HTML/helpeng.html'}}]);
+  same(api.updated, [{tabId: 5, change: {url: 'chrome-extension://ownid/helpeng.html'}},
+                     {tabId: 5, change: {url: 'https://example.org/other'}}]);
   same(api.told, [{kind: 'status', text: 'Filled.'}, {kind: 'done', error: 'It failed.'}]);
 
   // The next command gets a host of its own; the old port is not heard.

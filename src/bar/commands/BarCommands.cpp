@@ -133,6 +133,10 @@ OptionsDialogOpener ModalOptionsDialog() {
   return options_dialog::ShowOptionsDialog;
 }
 
+OptionsDialogOpener ScriptableOptionsDialog() {
+  return options_dialog::AnswerOrShowOptionsDialog;
+}
+
 std::string PasswordStatusText(const formfill::GeneratedPasswordResult& result) {
   if (result.inputs == 0 && !result.onClipboard) return kNoPasswordInputStatus;
   std::string text;
