@@ -306,6 +306,41 @@ TEST_F(NativeHostE2ETest, SaveStoresWhatThePageShowsOnlyWhenTheDialogIsOKd) {
   EXPECT_EQ(Fields(), "bob|n3w");
 }
 
+// The host and another program of the settings store save at once (the
+// worker saves as the editor does: age check, change, save, under the
+// settings lock): every site of both ends up in the file.
+TEST_F(NativeHostE2ETest, TheHostAndAnotherProgramSavingAtOnceLoseNothing) {
+  constexpr int kSaves = 15;
+  constexpr int kWorkerSites = 100;
+  std::string answers;
+  for (int save = 0; save < kSaves; ++save) answers += "OK,";
+  auto host = StartHost(answers);
+  test::ChildProcess worker({KORVANE_SETTINGS_WORKER, "add-sites", "https://editor.example/",
+                             std::to_string(kWorkerSites)},
+                            env.Root() + "/worker.log");
+  std::vector<std::string> saved;
+  for (int save = 0; save < kSaves; ++save) {
+    QUrl tab = login_;
+    tab.setQuery(QStringLiteral("n=%1").arg(save));
+    driver_.Load(tab);
+    driver_.Eval(QStringLiteral("user.value = 'bob'"));
+    host->Command("SAVEURL", tab);
+    ASSERT_TRUE(host->Done());
+    saved.push_back(tab.toString(QUrl::FullyEncoded).toStdString());
+  }
+  ASSERT_EQ(worker.Wait(), 0) << worker.Output();
+  const std::string file = ReadSettings();
+  std::vector<std::string> lost;
+  for (const std::string& url : saved)
+    if (file.find("url=\"" + url + "\"") == std::string::npos) lost.push_back(url);
+  for (int site = 0; site < kWorkerSites; ++site) {
+    const std::string url = "https://editor.example/" + std::to_string(site);
+    if (file.find("url=\"" + url + "\"") == std::string::npos) lost.push_back(url);
+  }
+  EXPECT_THAT(lost, IsEmpty()) << Read(BoxLog());
+  EXPECT_EQ(Read(HostLog()), "");
+}
+
 // A reply that breaks the protocol ends the host at once with one log line
 // (which never holds what was sent); one the page made up ends the command
 // with an error, and the host goes on. Either way the page is left as it was
