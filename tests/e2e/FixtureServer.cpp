@@ -53,7 +53,9 @@ QByteArray FixtureServer::Answer(const QByteArray& request) const {
   const QList<QByteArray> words = request.left(request.indexOf("\r\n")).split(' ');
   QByteArray path = words.value(1);
   path = path.left(path.indexOf('?') >= 0 ? path.indexOf('?') : path.size());
-  const QString name = QString::fromUtf8(path).mid(1);
+  // The folders of a path are not looked at: /a/login.html is login.html,
+  // so that a test has as many addresses of one page as it needs.
+  const QString name = QString::fromUtf8(path).section(QLatin1Char('/'), -1);
   QFile file(root_ + QLatin1Char('/') + name);
   if (words.value(0) != "GET" || name.isEmpty() || name.contains(QLatin1String("..")) ||
       !file.open(QIODevice::ReadOnly))
