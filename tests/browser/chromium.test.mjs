@@ -49,13 +49,23 @@ async function start(options) {
   return run;
 }
 
-// The page's tab as the extension knows it.
-async function tabIdOf(run, url) {
+async function backgroundOf(run) {
   const target = await run.browser.waitForTarget(
       (t) => t.type() === 'service_worker' && t.url().startsWith(`chrome-extension://${id}/`));
-  const worker = await target.worker();
-  return worker.evaluate(async (address) =>
+  return target.worker();
+}
+
+// The page's tab as the extension knows it.
+async function tabIdOf(run, url) {
+  return (await backgroundOf(run)).evaluate(async (address) =>
     (await chrome.tabs.query({})).find((tab) => tab.url === address)?.id, url);
+}
+
+// The page's automatic fill has filled it and its host has gone: the host
+// a test finds next is the one of the user's command.
+async function untilNoHost(run, page) {
+  await page.waitForFunction(() => document.getElementById('user').value !== '', {timeout: 10000});
+  for (let tries = 0; tries < 200 && hostProcess(run) !== null; ++tries) await pause(50);
 }
 
 // The popup for the tab, recording what the background tells it.
@@ -149,6 +159,7 @@ test('a host killed in the middle of a command: the popup says so, nothing is lo
   try {
     const saved = run.settings();
     const page = await open(run, 'login.html');
+    await untilNoHost(run, page);
     const popup = await popupFor(run, page);
     // Save opens the options dialog, which waits for a user.
     await popup.click('button[title^="Save:"]');
@@ -167,6 +178,64 @@ test('a host killed in the middle of a command: the popup says so, nothing is lo
     const {done} = await press(popup, 'Load');
     assert.equal(done.error, '');
     assert.equal(await page.$eval('#user', (e) => e.value), 'alice');
+  } finally {
+    await run.close();
+  }
+});
+
+test('a saved page is filled by itself when it has loaded, and says nothing', async () => {
+  const url = `${fixtures.origins[0]}/login.html`;
+  const run = await start({sites: [{url, inputs: [['user', 'alice']]}]});
+  try {
+    const page = await open(run, 'login.html');
+    await page.waitForFunction(() => document.getElementById('user').value === 'alice',
+                               {timeout: 10000});
+    assert.equal(run.boxes(), '');
+    assert.equal(run.hostLog(), '');
+  } finally {
+    await run.close();
+  }
+});
+
+test('with the option "Autoload" off a saved page is left as it loaded', async () => {
+  const url = `${fixtures.origins[0]}/login.html`;
+  const run = await start({sites: [{url, inputs: [['user', 'alice']]}], options: {Autoload: '0'}});
+  try {
+    const page = await open(run, 'login.html');
+    // The background hears from the host that the option is off.
+    const background = await backgroundOf(run);
+    for (let tries = 0; tries < 200; ++tries) {
+      if (await background.evaluate(() => autoloadOffUntil > Date.now())) break;
+      await pause(50);
+    }
+    assert.equal(await background.evaluate(() => autoloadOffUntil > Date.now()), true);
+    assert.equal(await page.$eval('#user', (e) => e.value), '');
+    // Load still fills it when asked.
+    const {done} = await press(await popupFor(run, page), 'Load');
+    assert.equal(done.error, '');
+    assert.equal(await page.$eval('#user', (e) => e.value), 'alice');
+  } finally {
+    await run.close();
+  }
+});
+
+// The page answers its filled form with itself under a new query, as a
+// failed sign-in does, and its default record serves every query: filled
+// once, then left alone however often it answers.
+test('a page that answers its fill with itself under a new query is not filled again at once', async () => {
+  const url = `${fixtures.origins[0]}/answers-itself.html`;
+  const run = await start({sites: [{url, inputs: [['user', 'alice']], default: true}]});
+  try {
+    const page = await open(run, 'answers-itself.html');
+    for (let tries = 0; tries < 200 && !page.url().includes('attempt=1'); ++tries) await pause(50);
+    // Time for a fill that would loop: one takes some 50 ms here.
+    await pause(1500);
+    assert.deepEqual(await page.evaluate(() => [sessionStorage.getItem('loads'),
+                                                sessionStorage.getItem('fills'),
+                                                document.getElementById('user').value]),
+                     ['2', '1', '']);
+    assert.match(page.url(), /answers-itself\.html\?user=alice&attempt=1$/);
+    assert.equal(run.boxes(), '');
   } finally {
     await run.close();
   }
