@@ -106,3 +106,23 @@ test('Delete with Yes removes the record', async () => {
     await run.close();
   }
 });
+
+// The page's tab as Firefox's tabs API gives it to the background decides
+// the automatic fill; and a page that answers its fill with itself under a
+// new query is filled once.
+test('a saved page is filled by itself when it has loaded, and not again when it answers with itself', async () => {
+  const url = `${fixtures.origins[0]}/answers-itself.html`;
+  const run = await start({sites: [{url, inputs: [['user', 'alice']], default: true}]});
+  try {
+    const page = await run.browser.newPage();
+    await page.goto(url);
+    await until(() => page.url().includes('attempt=1'), 'the page answering its fill');
+    await pause(1500);
+    assert.deepEqual(await page.evaluate(() => [sessionStorage.getItem('loads'),
+                                                sessionStorage.getItem('fills')]), ['2', '1']);
+    assert.equal(run.boxes(), '');
+    assert.equal(run.hostLog(), '');
+  } finally {
+    await run.close();
+  }
+});
