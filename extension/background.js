@@ -92,7 +92,10 @@ function connect(name, tab, automatic) {
   const run = {port: port, tabId: tab.id, automatic: automatic};
   running = run;
   port.onMessage.addListener((message) => fromHost(run, message));
-  port.onDisconnect.addListener(() => end(run, null));
+  port.onDisconnect.addListener(() => {
+    void api.runtime.lastError;  // read, so a missing host is no warning per page
+    end(run, null);
+  });
   port.postMessage({type: 'command', name: name, tab: {id: tab.id, url: tab.url ?? ''}});
   return run;
 }
