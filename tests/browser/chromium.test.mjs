@@ -46,6 +46,13 @@ async function start(options) {
     await run.browser.close();
     run.remove();
   };
+  // A page that loads before the background's first run has registered its
+  // listeners passes unseen.
+  const background = await backgroundOf(run);
+  for (let tries = 0; tries < 200; ++tries) {
+    if (await background.evaluate(() => chrome.tabs.onUpdated.hasListeners())) break;
+    await pause(50);
+  }
   return run;
 }
 
@@ -64,7 +71,8 @@ async function tabIdOf(run, url) {
 // The page's automatic fill has filled it and its host has gone: the host
 // a test finds next is the one of the user's command.
 async function untilNoHost(run, page) {
-  await page.waitForFunction(() => document.getElementById('user').value !== '', {timeout: 10000});
+  await page.waitForFunction(() => document.getElementById('user').value !== '',
+                             {timeout: 10000, polling: 50});
   for (let tries = 0; tries < 200 && hostProcess(run) !== null; ++tries) await pause(50);
 }
 
@@ -189,7 +197,7 @@ test('a saved page is filled by itself when it has loaded, and says nothing', as
   try {
     const page = await open(run, 'login.html');
     await page.waitForFunction(() => document.getElementById('user').value === 'alice',
-                               {timeout: 10000});
+                               {timeout: 10000, polling: 50});
     assert.equal(run.boxes(), '');
     assert.equal(run.hostLog(), '');
   } finally {

@@ -114,6 +114,11 @@ test('a saved page is filled by itself when it has loaded, and not again when it
   const url = `${fixtures.origins[0]}/answers-itself.html`;
   const run = await start({sites: [{url, inputs: [['user', 'alice']], default: true}]});
   try {
+    // A page that loads before the background has run passes unseen.
+    const popup = await run.browser.newPage();
+    popup.goto(`moz-extension://${kUuid}/popup.html`).catch(() => {});
+    await until(() => popup.evaluate(async () => (await browser.runtime.getBackgroundPage()) !== null),
+                'the background');
     const page = await run.browser.newPage();
     await page.goto(url);
     await until(() => page.url().includes('attempt=1'), 'the page answering its fill');
