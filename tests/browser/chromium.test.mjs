@@ -46,16 +46,34 @@ async function start(options) {
     await run.browser.close();
     run.remove();
   };
+  // A page that loads before the background's first run has registered its
+  // listeners passes unseen.
+  const background = await backgroundOf(run);
+  for (let tries = 0; tries < 200; ++tries) {
+    if (await background.evaluate(() => chrome.tabs.onUpdated.hasListeners())) break;
+    await pause(50);
+  }
   return run;
+}
+
+async function backgroundOf(run) {
+  const target = await run.browser.waitForTarget(
+      (t) => t.type() === 'service_worker' && t.url().startsWith(`chrome-extension://${id}/`));
+  return target.worker();
 }
 
 // The page's tab as the extension knows it.
 async function tabIdOf(run, url) {
-  const target = await run.browser.waitForTarget(
-      (t) => t.type() === 'service_worker' && t.url().startsWith(`chrome-extension://${id}/`));
-  const worker = await target.worker();
-  return worker.evaluate(async (address) =>
+  return (await backgroundOf(run)).evaluate(async (address) =>
     (await chrome.tabs.query({})).find((tab) => tab.url === address)?.id, url);
+}
+
+// The automatic fill that follows a page's load (with the option off too,
+// which only its host can tell) has come and gone: the host a test finds
+// next is the one of the user's command.
+async function untilNoHost(run) {
+  for (let tries = 0; tries < 40 && hostProcess(run) === null; ++tries) await pause(50);
+  for (let tries = 0; tries < 200 && hostProcess(run) !== null; ++tries) await pause(50);
 }
 
 // The popup for the tab, recording what the background tells it.
@@ -96,7 +114,7 @@ async function typeIntoFrames(page, values) {
 }
 
 test('Save through the host\'s dialog, then Load after a new visit fills the page and its own frame, never a foreign one', async () => {
-  const run = await start({answers: 'OK'});
+  const run = await start({answers: 'OK', options: {Autoload: '0'}});
   try {
     const page = await open(run, 'frames.html');
     const typed = {top: 'on top', same: 'in frame', other: 'foreign'};
@@ -181,7 +199,8 @@ test('a page that forges its address is still filled as itself', async () => {
   const url = `${fixtures.origins[0]}/login.html`;
   const forged = `${fixtures.origins[1]}/login.html`;
   const run = await start({sites: [{url: forged, inputs: [['user', 'victim']]},
-                                   {url, inputs: [['user', 'own']]}]});
+                                   {url, inputs: [['user', 'own']]}],
+                           options: {Autoload: '0'}});
   try {
     const page = await open(run, 'login.html');
     await page.evaluate((address) => {
@@ -214,10 +233,11 @@ test('a page cannot reach the extension, and the browser\'s own pages are not fi
 
 test('a host killed in the middle of a command: the popup says so, nothing is lost, the next command starts a new host', async () => {
   const url = `${fixtures.origins[0]}/login.html`;
-  const run = await start({sites: [{url, inputs: [['user', 'alice']]}]});
+  const run = await start({sites: [{url, inputs: [['user', 'alice']]}], options: {Autoload: '0'}});
   try {
     const saved = run.settings();
     const page = await open(run, 'login.html');
+    await untilNoHost(run);
     const popup = await popupFor(run, page);
     // A page that hangs for a while keeps Save waiting for its inputs.
     await page.evaluate(() => setTimeout(() => {
@@ -240,6 +260,64 @@ test('a host killed in the middle of a command: the popup says so, nothing is lo
     const {done} = await press(popup, 'Load');
     assert.equal(done.error, '');
     assert.equal(await page.$eval('#user', (e) => e.value), 'alice');
+  } finally {
+    await run.close();
+  }
+});
+
+test('a saved page is filled by itself when it has loaded, and says nothing', async () => {
+  const url = `${fixtures.origins[0]}/login.html`;
+  const run = await start({sites: [{url, inputs: [['user', 'alice']]}]});
+  try {
+    const page = await open(run, 'login.html');
+    await page.waitForFunction(() => document.getElementById('user').value === 'alice',
+                               {timeout: 10000, polling: 50});
+    assert.equal(run.boxes(), '');
+    assert.equal(run.hostLog(), '');
+  } finally {
+    await run.close();
+  }
+});
+
+test('with the option "Autoload" off a saved page is left as it loaded', async () => {
+  const url = `${fixtures.origins[0]}/login.html`;
+  const run = await start({sites: [{url, inputs: [['user', 'alice']]}], options: {Autoload: '0'}});
+  try {
+    const page = await open(run, 'login.html');
+    // The background hears from the host that the option is off.
+    const background = await backgroundOf(run);
+    for (let tries = 0; tries < 200; ++tries) {
+      if (await background.evaluate(() => autoloadOffUntil > Date.now())) break;
+      await pause(50);
+    }
+    assert.equal(await background.evaluate(() => autoloadOffUntil > Date.now()), true);
+    assert.equal(await page.$eval('#user', (e) => e.value), '');
+    // Load still fills it when asked.
+    const {done} = await press(await popupFor(run, page), 'Load');
+    assert.equal(done.error, '');
+    assert.equal(await page.$eval('#user', (e) => e.value), 'alice');
+  } finally {
+    await run.close();
+  }
+});
+
+// The page answers its filled form with itself under a new query, as a
+// failed sign-in does, and its default record serves every query: filled
+// once, then left alone however often it answers.
+test('a page that answers its fill with itself under a new query is not filled again at once', async () => {
+  const url = `${fixtures.origins[0]}/answers-itself.html`;
+  const run = await start({sites: [{url, inputs: [['user', 'alice']], default: true}]});
+  try {
+    const page = await open(run, 'answers-itself.html');
+    for (let tries = 0; tries < 200 && !page.url().includes('attempt=1'); ++tries) await pause(50);
+    // Time for a fill that would loop: one takes some 50 ms here.
+    await pause(1500);
+    assert.deepEqual(await page.evaluate(() => [sessionStorage.getItem('loads'),
+                                                sessionStorage.getItem('fills'),
+                                                document.getElementById('user').value]),
+                     ['2', '1', '']);
+    assert.match(page.url(), /answers-itself\.html\?user=alice&attempt=1$/);
+    assert.equal(run.boxes(), '');
   } finally {
     await run.close();
   }

@@ -76,7 +76,7 @@ async function press(popup, caption) {
 
 test('Save through the host\'s dialog, then Load after a new visit fills the page and its own frame, never a foreign one; the page has no extension API', async () => {
   const url = `${fixtures.origins[0]}/frames.html`;
-  const run = await start({answers: 'OK'});
+  const run = await start({answers: 'OK', options: {Autoload: '0'}});
   try {
     const page = await run.browser.newPage();
     await page.goto(url);
@@ -114,6 +114,31 @@ test('Delete with Yes removes the record', async () => {
     assert.equal(done.error, '');
     assert.equal(status, 'Deleted what was saved for this page.');
     assert.doesNotMatch(run.settings(), /alice/);
+  } finally {
+    await run.close();
+  }
+});
+
+// The page's tab as Firefox's tabs API gives it to the background decides
+// the automatic fill; and a page that answers its fill with itself under a
+// new query is filled once.
+test('a saved page is filled by itself when it has loaded, and not again when it answers with itself', async () => {
+  const url = `${fixtures.origins[0]}/answers-itself.html`;
+  const run = await start({sites: [{url, inputs: [['user', 'alice']], default: true}]});
+  try {
+    // A page that loads before the background has run passes unseen.
+    const popup = await run.browser.newPage();
+    popup.goto(`moz-extension://${kUuid}/popup.html`).catch(() => {});
+    await until(() => popup.evaluate(async () => (await browser.runtime.getBackgroundPage()) !== null),
+                'the background');
+    const page = await run.browser.newPage();
+    await page.goto(url);
+    await until(() => page.url().includes('attempt=1'), 'the page answering its fill');
+    await pause(1500);
+    assert.deepEqual(await page.evaluate(() => [sessionStorage.getItem('loads'),
+                                                sessionStorage.getItem('fills')]), ['2', '1']);
+    assert.equal(run.boxes(), '');
+    assert.equal(run.hostLog(), '');
   } finally {
     await run.close();
   }

@@ -40,15 +40,20 @@ export async function serveFixtures() {
 }
 
 // A scratch folder with a settings file holding `sites` ({url, inputs:
-// [[record id, value], ...]}), and the environment that points there.
-export function scratchRun({answers = '', sites = []} = {}) {
+// [[record id, value], ...], default: true for the record that serves the
+// address under any query}) and `options` ({Autoload: '0', ...}), and the
+// environment that points there.
+export function scratchRun({answers = '', sites = [], options = {}} = {}) {
   const scratch = fs.mkdtempSync(path.join(process.env.TMPDIR ?? '/tmp', 'korvane-browser-'));
   const settings = path.join(scratch, 'config', kSettings);
   fs.mkdirSync(path.dirname(settings), {recursive: true});
-  const records = sites.map(({url, inputs}) => `<site url="${url}" host="${url}">` +
+  const records = sites.map(({url, inputs, default: serves}) =>
+    `<site url="${url}" host="${url}"${serves ? ' default="-1"' : ''}>` +
       inputs.map(([inputId, value]) => `<inbox id="${inputId}" value="${value}" type="TEXT"/>`)
           .join('') + '</site>');
-  fs.writeFileSync(settings, `<korvane><sites>${records.join('')}</sites><options/></korvane>`);
+  const optionText = Object.entries(options).map(([name, value]) => ` ${name}="${value}"`).join('');
+  fs.writeFileSync(settings,
+                   `<korvane><sites>${records.join('')}</sites><options${optionText}/></korvane>`);
   const env = {...process.env, XDG_CONFIG_HOME: path.join(scratch, 'config'),
                KORVANE_REGISTRY_ROOT: path.join(scratch, 'registry'),
                KORVANE_UI_ANSWERS: answers, KORVANE_UI_LOG: path.join(scratch, 'boxes.log'),

@@ -469,6 +469,75 @@ TEST_F(NativeHostE2ETest, TheTabAsTheExtensionTellsOfIt) {
   }
 }
 
+// The fill the extension asks for when a tab has loaded is the bar's own
+// automatic fill: with the "Autoload" option on it fills the saved page,
+// not a site that says no nor a tab that shows no site's page; whatever
+// goes wrong, it shows no box, no status line and ends without an error.
+// Its end says whether the option is on; with it off the page is never
+// asked anything.
+TEST_F(NativeHostE2ETest, AutoloadFillsSilentlyAndSaysWhetherTheOptionIsOn) {
+  const auto with = [this](const std::string& from, const std::string& to) {
+    std::string settings = saved_;
+    return settings.replace(settings.find(from), from.size(), to);
+  };
+  const struct {
+    const char* what;
+    std::string settings;
+    QUrl tab;
+    std::vector<std::string> beforeFirstCall;
+    bool on;
+    const char* fields;
+    bool asksThePage;
+  } cases[] = {
+      {"the option on", saved_, login_, {}, true, "alice|s3cret", true},
+      {"the option off",
+       with("<options/>", "<options Autoload=\"0\"/>"),
+       login_,
+       {},
+       false,
+       "|",
+       false},
+      {"a site that says no",
+       with("\"><inbox", "\" noauto=\"1\"><inbox"),
+       login_,
+       {},
+       true,
+       "|",
+       true},
+      {"no site's page", saved_, QUrl("about:blank"), {}, true, "|", false},
+      {"a site's script",
+       with("\"><inbox", "\" oncomplete=\"document.title = 'x'\"><inbox"),
+       login_,
+       {},
+       true,
+       "alice|s3cret",
+       true},
+      {"the tab closed", saved_, login_, {R"({"type":"gone"})"}, true, "|", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteSettings(c.settings);
+    driver_.Load(login_);
+    auto host = StartHost();
+    host->tamper = [&](int call) -> std::optional<ExtensionPlayer::Instead> {
+      if (call == 1 && !c.beforeFirstCall.empty())
+        return ExtensionPlayer::Instead{c.beforeFirstCall, true};
+      return std::nullopt;
+    };
+    host->Command(bar::kAutomaticFillName, c.tab);
+    const std::optional<QJsonObject> done = host->Done();
+    ASSERT_TRUE(done);
+    EXPECT_EQ(*done, (QJsonObject{{"type", "done"}, {"autoload", c.on}}));
+    EXPECT_EQ(Fields(), c.fields);
+    EXPECT_EQ(host->calls > 0, c.asksThePage);
+    EXPECT_THAT(host->Texts("status", "text"), IsEmpty());
+    host->CloseInput();
+    EXPECT_EQ(host->Ended(), 0);
+    EXPECT_EQ(Read(BoxLog()), "");
+    EXPECT_EQ(Read(HostLog()), "");
+  }
+}
+
 // The browser closes the port (the tab's window went, the extension was
 // stopped) while the host waits for the page: the host ends with 0, shows
 // no box, and the settings file is as it was.

@@ -115,9 +115,8 @@ void FlushAfterFailure(html::WebBrowser& browser) {
 }  // namespace
 
 void RunAutomaticFill(BarCommandHost& host) {
-  if (host.browser == nullptr) return;
+  if (host.browser == nullptr || !AutoloadOn()) return;
   try {
-    if (!settings::Options->GetOption(settings::TKorvaneOptions::kAutoload).ToTruth()) return;
     const std::shared_ptr<html::Document> document = host.browser->CurrentDocument();
     if (IsErrorPageAddress(document->Url())) return;
     formfill::FillPage(document, true);
@@ -127,6 +126,18 @@ void RunAutomaticFill(BarCommandHost& host) {
     // no news to the user, who asked for nothing; Load says what is wrong.
     FlushAfterFailure(*host.browser);
   }
+}
+
+bool AutoloadOn() {
+  try {
+    return settings::Options->GetOption(settings::TKorvaneOptions::kAutoload).ToTruth();
+  } catch (...) {
+    return false;
+  }
+}
+
+bool StartsAutomaticFill(const QUrl& address) {
+  return IsSitePageAddress(address) && address != QUrl(QString::fromStdString(HelpPageAddress()));
 }
 
 OptionsDialogOpener ModalOptionsDialog() {
