@@ -105,6 +105,7 @@ TEST_F(WebEnginePageTest, ReadsInputsInDocumentOrderAsThePageReportsThem) {
         EXPECT_EQ(input->VCardName(), *want.vcard);
       else
         EXPECT_THROW(input->VCardName(), Error);
+      EXPECT_EQ(input->VCardNameOrEmpty(), want.vcard.value_or(""));
     }
     EXPECT_THROW(inputs->Item(inputs->Length()), Error);
   }
