@@ -1,27 +1,82 @@
 #!/usr/bin/env bash
-# Sets everything up, builds what it runs, registers the bar and opens the
-# browser window with IE Korvane's bar on a sample sign-in page.
-#   scripts/run.sh [ADDRESS] [switches]   the browser with the bar
-#   scripts/run.sh --editor [switches]    the saved-URL editor instead
-# Switches go to the program: --no-sandbox, --verbose, ... (--help lists them).
+# Sets everything up, builds what it runs, registers IE Korvane and opens
+# Debian's Chromium with the IE Korvane extension, on a profile of its own,
+# on a sample sign-in page.
+#   scripts/run.sh [ADDRESS] [chromium switches]   Chromium with the extension
+#   scripts/run.sh --korvane-browser [ADDRESS] [switches]
+#                                                  IE Korvane's own browser window
+#   scripts/run.sh --editor [switches]             the saved-URL editor
+# The browsers' profiles lie in build/run/ and stay between runs; their
+# messages go to build/run/<browser>.log.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+build=$root/build
+program=$build/src/app/korvane
+runs=$build/run
+sample=$root/HTML/sample-login.html
+
+face=chromium
+case "${1:-}" in
+  --korvane-browser | --editor) face=${1#--}; shift ;;
+esac
+
 "$root/scripts/setup.sh"
-"$root/scripts/build.sh" release --target korvane --target korvane-browser --target korvane_band
-program="$root/build/src/app/korvane"
-browser="$root/build/src/browser/korvane-browser"
+# Qt warns when this is unset, then takes the same folder itself.
+if [[ -z ${XDG_RUNTIME_DIR:-} ]]; then
+  export XDG_RUNTIME_DIR=/tmp/runtime-$(id -un)
+  mkdir -p -m 0700 "$XDG_RUNTIME_DIR"
+fi
+targets=(--target korvane)
+case "$face" in
+  chromium) targets+=(--target korvane-native-host --target korvane_extension) ;;
+  korvane-browser) targets+=(--target korvane-browser --target korvane_band) ;;
+esac
+"$root/scripts/build.sh" release "${targets[@]}"
+
 # In place of an installer: this checkout, which holds HTML/, becomes the
 # installation folder unless one is recorded already.
 "$program" --record-install-dir "$root" >/dev/null
-if [[ "${1:-}" == "--editor" ]]; then
-  shift
-  exec "$program" "$@"
-fi
-# Registers the bar (the program does so at every start; this start only
-# registers and ends).
+if [[ $face == editor ]]; then exec "$program" "$@"; fi
+# Registers the bar and writes the browsers' manifests for the native host
+# (the program does so at every start; this start only registers and ends).
 "$program" /regserver
+
+if [[ $face == korvane-browser ]]; then
+  # The sample page, unless an address was given.
+  for arg in "$@"; do
+    [[ $arg == -* ]] || exec "$build/src/browser/korvane-browser" "$@"
+  done
+  exec "$build/src/browser/korvane-browser" "$sample" "$@"
+fi
+
 # The sample page, unless an address was given.
+pages=("$sample")
 for arg in "$@"; do
-  [[ $arg == -* ]] || exec "$browser" "$@"
+  if [[ $arg != -* ]]; then pages=(); fi
 done
-exec "$browser" "$root/HTML/sample-login.html" "$@"
+mkdir -p "$runs"
+config=${XDG_CONFIG_HOME:-}
+[[ $config == /* ]] || config=$HOME/.config
+manifest=korvane.native_host.json
+
+if [[ $face == chromium ]]; then
+  profile=$runs/chromium-profile
+  # Chromium started on a profile folder of its own looks for the host's
+  # manifest in that folder, not among the user's.
+  mkdir -p "$profile/NativeMessagingHosts" "$profile/Default"
+  cp "$config/chromium/NativeMessagingHosts/$manifest" "$profile/NativeMessagingHosts/"
+  # The button shows in the toolbar from the first start on; the profile's
+  # own choices are left alone afterwards.
+  if [[ ! -e $profile/Default/Preferences ]]; then
+    id=$(sed -n 's|.*"chrome-extension://\([a-p]*\)/".*|\1|p' "$profile/NativeMessagingHosts/$manifest")
+    echo "{\"extensions\": {\"pinned_extensions\": [\"$id\"]}}" >"$profile/Default/Preferences"
+  fi
+  switches=(--user-data-dir="$profile" --load-extension="$build/browser-extension/chromium"
+            --no-first-run)
+  if [[ $(id -u) -eq 0 ]]; then
+    echo "Running as root: the browser's sandbox is off." >&2
+    switches+=(--no-sandbox)
+  fi
+  echo "run: Chromium's messages go to $runs/chromium.log"
+  exec chromium "${switches[@]}" "${pages[@]}" "$@" >"$runs/chromium.log" 2>&1
+fi
