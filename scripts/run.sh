@@ -3,6 +3,8 @@
 # Debian's Chromium with the IE Korvane extension, on a profile of its own,
 # on a sample sign-in page.
 #   scripts/run.sh [ADDRESS] [chromium switches]   Chromium with the extension
+#   scripts/run.sh --firefox [ADDRESS] [firefox switches]
+#                                                  Firefox ESR with it instead
 #   scripts/run.sh --korvane-browser [ADDRESS] [switches]
 #                                                  IE Korvane's own browser window
 #   scripts/run.sh --editor [switches]             the saved-URL editor
@@ -17,7 +19,7 @@ sample=$root/HTML/sample-login.html
 
 face=chromium
 case "${1:-}" in
-  --korvane-browser | --editor) face=${1#--}; shift ;;
+  --firefox | --korvane-browser | --editor) face=${1#--}; shift ;;
 esac
 
 "$root/scripts/setup.sh"
@@ -28,7 +30,7 @@ if [[ -z ${XDG_RUNTIME_DIR:-} ]]; then
 fi
 targets=(--target korvane)
 case "$face" in
-  chromium) targets+=(--target korvane-native-host --target korvane_extension) ;;
+  chromium | firefox) targets+=(--target korvane-native-host --target korvane_extension) ;;
   korvane-browser) targets+=(--target korvane-browser --target korvane_band) ;;
 esac
 "$root/scripts/build.sh" release "${targets[@]}"
@@ -80,3 +82,37 @@ if [[ $face == chromium ]]; then
   echo "run: Chromium's messages go to $runs/chromium.log"
   exec chromium "${switches[@]}" "${pages[@]}" "$@" >"$runs/chromium.log" 2>&1
 fi
+
+# Firefox ESR takes an extension that is not signed from the profile's
+# extensions folder, named by its id, when the profile allows it; it finds
+# the host's manifest among the user's, wherever the profile lies.
+profile=$runs/firefox-profile
+# Firefox holds the profile with a link to "<address>:+<process id>".
+holder=$(readlink "$profile/lock" 2>/dev/null || true)
+if [[ -n $holder ]] && kill -0 "${holder##*+}" 2>/dev/null; then
+  echo "run: Firefox already runs on $profile; go on in its window." >&2
+  exit 1
+fi
+extension=$build/browser-extension/firefox
+id=$(sed -n 's|.*"id" : "\([^"]*\)".*|\1|p' "$extension/manifest.json")
+mkdir -p "$profile/extensions"
+(cd "$extension" && cmake -E tar cf "$profile/extensions/$id.xpi" --format=zip .)
+cat >"$profile/user.js" <<'PREFS'
+user_pref("xpinstall.signatures.required", false);
+user_pref("extensions.autoDisableScopes", 0);
+user_pref("browser.startup.homepage_override.mstone", "ignore");
+user_pref("datareporting.policy.dataSubmissionPolicyBypassNotification", true);
+user_pref("browser.aboutwelcome.enabled", false);
+PREFS
+# The button in the toolbar at the first start: the toolbar as Firefox ESR
+# lays it out, with the button after the extensions' menu. Later starts keep
+# what the profile saved (prefs.js, which a first start has not written yet:
+# one written beforehand makes Firefox start twice).
+if [[ ! -e $profile/prefs.js ]]; then
+  button=$(tr 'A-Z' 'a-z' <<<"$id" | sed 's/[^a-z0-9_-]/_/g')-browser-action
+  cat >>"$profile/user.js" <<PREFS
+user_pref("browser.uiCustomization.state", "{\\"placements\\":{\\"nav-bar\\":[\\"back-button\\",\\"forward-button\\",\\"stop-reload-button\\",\\"customizableui-special-spring1\\",\\"urlbar-container\\",\\"customizableui-special-spring2\\",\\"downloads-button\\",\\"fxa-toolbar-menu-button\\",\\"unified-extensions-button\\",\\"$button\\"]},\\"currentVersion\\":24}");
+PREFS
+fi
+echo "run: Firefox's messages go to $runs/firefox.log"
+exec firefox-esr --profile "$profile" --no-remote "${pages[@]}" "$@" >"$runs/firefox.log" 2>&1
