@@ -23,11 +23,6 @@ case "${1:-}" in
 esac
 
 "$root/scripts/setup.sh"
-# Qt warns when this is unset, then takes the same folder itself.
-if [[ -z ${XDG_RUNTIME_DIR:-} ]]; then
-  export XDG_RUNTIME_DIR=/tmp/runtime-$(id -un)
-  mkdir -p -m 0700 "$XDG_RUNTIME_DIR"
-fi
 targets=(--target korvane)
 case "$face" in
   chromium | firefox) targets+=(--target korvane-native-host --target korvane_extension) ;;
@@ -41,7 +36,8 @@ esac
 if [[ $face == editor ]]; then exec "$program" "$@"; fi
 # Registers the bar and writes the browsers' manifests for the native host
 # (the program does so at every start; this start only registers and ends).
-"$program" /regserver
+# Qt's note that XDG_RUNTIME_DIR is unset (as in a container) is left out.
+"$program" /regserver 2> >(grep -v "^QStandardPaths: XDG_RUNTIME_DIR not set" >&2)
 
 if [[ $face == korvane-browser ]]; then
   # The sample page, unless an address was given.
@@ -56,7 +52,8 @@ pages=("$sample")
 for arg in "$@"; do
   if [[ $arg != -* ]]; then pages=(); fi
 done
-mkdir -p "$runs"
+# The profiles hold cookies and what the browsers remember of forms.
+mkdir -p -m 0700 "$runs"
 config=${XDG_CONFIG_HOME:-}
 [[ $config == /* ]] || config=$HOME/.config
 manifest=korvane.native_host.json
@@ -66,7 +63,12 @@ if [[ $face == chromium ]]; then
   # Chromium started on a profile folder of its own looks for the host's
   # manifest in that folder, not among the user's.
   mkdir -p "$profile/NativeMessagingHosts" "$profile/Default"
-  cp "$config/chromium/NativeMessagingHosts/$manifest" "$profile/NativeMessagingHosts/"
+  registered=$config/chromium/NativeMessagingHosts/$manifest
+  if [[ ! -f $registered ]]; then
+    echo "run: $registered is missing: korvane /regserver wrote no host manifest." >&2
+    exit 1
+  fi
+  cp "$registered" "$profile/NativeMessagingHosts/"
   # The button shows in the toolbar from the first start on; the profile's
   # own choices are left alone afterwards.
   if [[ ! -e $profile/Default/Preferences ]]; then
