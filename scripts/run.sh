@@ -72,8 +72,8 @@ if [[ $face == chromium ]]; then
   # The button shows in the toolbar from the first start on; the profile's
   # own choices are left alone afterwards.
   if [[ ! -e $profile/Default/Preferences ]]; then
-    id=$(sed -n 's|.*"chrome-extension://\([a-p]*\)/".*|\1|p' "$profile/NativeMessagingHosts/$manifest")
-    echo "{\"extensions\": {\"pinned_extensions\": [\"$id\"]}}" >"$profile/Default/Preferences"
+    extension_id=$(sed -n 's|.*"chrome-extension://\([a-p]*\)/".*|\1|p' "$registered")
+    echo "{\"extensions\": {\"pinned_extensions\": [\"$extension_id\"]}}" >"$profile/Default/Preferences"
   fi
   switches=(--user-data-dir="$profile" --load-extension="$build/browser-extension/chromium"
             --no-first-run)
@@ -96,9 +96,9 @@ if [[ -n $holder ]] && kill -0 "${holder##*+}" 2>/dev/null; then
   exit 1
 fi
 extension=$build/browser-extension/firefox
-id=$(sed -n 's|.*"id" : "\([^"]*\)".*|\1|p' "$extension/manifest.json")
+extension_id=$(sed -n 's|.*"id" : "\([^"]*\)".*|\1|p' "$extension/manifest.json")
 mkdir -p "$profile/extensions"
-(cd "$extension" && cmake -E tar cf "$profile/extensions/$id.xpi" --format=zip .)
+(cd "$extension" && cmake -E tar cf "$profile/extensions/$extension_id.xpi" --format=zip .)
 cat >"$profile/user.js" <<'PREFS'
 user_pref("xpinstall.signatures.required", false);
 user_pref("extensions.autoDisableScopes", 0);
@@ -111,7 +111,7 @@ PREFS
 # what the profile saved (prefs.js, which a first start has not written yet:
 # one written beforehand makes Firefox start twice).
 if [[ ! -e $profile/prefs.js ]]; then
-  button=$(tr 'A-Z' 'a-z' <<<"$id" | sed 's/[^a-z0-9_-]/_/g')-browser-action
+  button=$(tr 'A-Z' 'a-z' <<<"$extension_id" | sed 's/[^a-z0-9_-]/_/g')-browser-action
   cat >>"$profile/user.js" <<PREFS
 user_pref("browser.uiCustomization.state", "{\\"placements\\":{\\"nav-bar\\":[\\"back-button\\",\\"forward-button\\",\\"stop-reload-button\\",\\"customizableui-special-spring1\\",\\"urlbar-container\\",\\"customizableui-special-spring2\\",\\"downloads-button\\",\\"fxa-toolbar-menu-button\\",\\"unified-extensions-button\\",\\"$button\\"]},\\"currentVersion\\":24}");
 PREFS
