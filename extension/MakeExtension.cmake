@@ -1,10 +1,11 @@
 # Makes the extension's folder for one browser (cmake -P): the common
 # manifest with the browser's own keys over it, the scripts, the page
-# library (the same file the Qt page layer embeds), the help page, and the
-# popup, which is the bar page with the script that binds its buttons.
+# library (the same file the Qt page layer embeds), the help page, the
+# product's icon at the sizes the browsers ask for, and the popup, which is
+# the bar page with the script that binds its buttons.
 #   -DSOURCE=<extension/> -DBROWSER=<chromium|firefox> -DOUTPUT=<folder>
 #   -DPAGE_LIBRARY=<page-library.js> -DBAR_PAGE=<dororeraz.html>
-#   -DHELP_PAGE=<helpeng.html>
+#   -DHELP_PAGE=<helpeng.html> -DICONS=<data/icons/>
 #   -DVERSION=<major.minor>
 file(MAKE_DIRECTORY ${OUTPUT})
 
@@ -17,20 +18,35 @@ foreach(part IN LISTS parts)
 endforeach()
 list(JOIN numbers "." manifest_version)
 
+# The browser's keys over the common ones; an object in both is merged key
+# by key, so the browser's "action" adds to the common one.
+function(merge_json base over out)
+  string(JSON count LENGTH "${over}")
+  if(count EQUAL 0)
+    set(${out} "${base}" PARENT_SCOPE)
+    return()
+  endif()
+  math(EXPR last "${count} - 1")
+  foreach(index RANGE ${last})
+    string(JSON key MEMBER "${over}" ${index})
+    string(JSON type TYPE "${over}" ${key})
+    string(JSON value GET "${over}" ${key})
+    string(JSON base_type ERROR_VARIABLE missing TYPE "${base}" ${key})
+    if(type STREQUAL "OBJECT" AND NOT missing AND base_type STREQUAL "OBJECT")
+      string(JSON base_value GET "${base}" ${key})
+      merge_json("${base_value}" "${value}" value)
+    elseif(type STREQUAL "STRING")
+      set(value "\"${value}\"")
+    endif()
+    string(JSON base SET "${base}" ${key} "${value}")
+  endforeach()
+  set(${out} "${base}" PARENT_SCOPE)
+endfunction()
+
 file(READ ${SOURCE}/manifest.json manifest)
 string(REPLACE "@KORVANE_VERSION@" "${manifest_version}" manifest "${manifest}")
 file(READ ${SOURCE}/${BROWSER}.json own)
-string(JSON count LENGTH "${own}")
-math(EXPR last "${count} - 1")
-foreach(index RANGE ${last})
-  string(JSON key MEMBER "${own}" ${index})
-  string(JSON type TYPE "${own}" ${key})
-  string(JSON value GET "${own}" ${key})
-  if(type STREQUAL "STRING")
-    set(value "\"${value}\"")
-  endif()
-  string(JSON manifest SET "${manifest}" ${key} "${value}")
-endforeach()
+merge_json("${manifest}" "${own}" manifest)
 file(WRITE ${OUTPUT}/manifest.json "${manifest}\n")
 
 foreach(script background.js content.js external.js)
@@ -38,6 +54,9 @@ foreach(script background.js content.js external.js)
 endforeach()
 configure_file(${PAGE_LIBRARY} ${OUTPUT}/page-library.js COPYONLY)
 configure_file(${HELP_PAGE} ${OUTPUT}/helpeng.html COPYONLY)
+foreach(size 16 32 48 128)
+  configure_file(${ICONS}/korvane-${size}.png ${OUTPUT}/icons/${size}.png COPYONLY)
+endforeach()
 
 file(READ ${BAR_PAGE} page)
 string(FIND "${page}" "</body>" end)
