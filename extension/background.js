@@ -17,6 +17,19 @@ const kAutoFillRepeat = 10000;  // ms in which a tab's page is not filled by its
 // host started for every page costs about 30 ms of a processor.
 const kAutoloadOffFor = 60000;
 const kStopped = 'IE Korvane stopped before the command ended.';
+const kNotSetUp =
+    'IE Korvane is not set up for this browser: run korvane /regserver once, then try again.';
+// What the browsers say when no host started: no manifest of ours where
+// they look, one that admits another extension only, or no program where it
+// points (Chromium's first text; Firefox's generic last one). A host that
+// started and then died gets none of these (Chromium: "Native host has
+// exited.", Firefox: no error at all).
+const kNoHostTexts = [
+  /^Specified native messaging host not found\.$/,
+  /^Access to the specified native messaging host is forbidden\.$/,
+  /^No such native application /,
+  /^An unexpected error occurred$/,
+];
 let running = null;  // {port, tabId, automatic}: one command at a time
 const autoFilled = new Map();  // tab id -> Map(page -> when it was filled by itself)
 const autoFillWaiting = new Map();  // tab id -> the address that loaded meanwhile
@@ -37,8 +50,18 @@ function disconnect(run) {
   try { run.port.disconnect(); } catch (e) { /* gone already */ }
 }
 
-// `done` is the host's end message, or null when the host went before it.
-function end(run, done) {
+// Why a port closed before the host's end message: Chromium says it in
+// runtime.lastError, Firefox in the port's error.
+function whyGone(port) {
+  const last = api.runtime.lastError;  // read, so a missing host is no warning per page
+  const error = port?.error ?? last;
+  const text = typeof error?.message === 'string' ? error.message : '';
+  return kNoHostTexts.some((pattern) => pattern.test(text)) ? kNotSetUp : kStopped;
+}
+
+// `done` is the host's end message, or null when the host went before it,
+// for the reason `gone`.
+function end(run, done, gone = kStopped) {
   if (run !== running) return;
   running = null;
   disconnect(run);
@@ -50,7 +73,7 @@ function end(run, done) {
   } else {
     autoloadOffUntil = 0;  // the user's command may have turned the option on
     if (done) tell({kind: 'done', error: typeof done.error === 'string' ? done.error : ''});
-    else tell({kind: 'done', error: kStopped});
+    else tell({kind: 'done', error: gone});
   }
   nextAutoFill();
 }
@@ -100,10 +123,7 @@ function connect(name, tab, automatic) {
   const run = {port: port, tabId: tab.id, automatic: automatic};
   running = run;
   port.onMessage.addListener((message) => fromHost(run, message));
-  port.onDisconnect.addListener(() => {
-    void api.runtime.lastError;  // read, so a missing host is no warning per page
-    end(run, null);
-  });
+  port.onDisconnect.addListener((gone) => end(run, null, whyGone(gone ?? port)));
   port.postMessage({type: 'command', name: name, tab: {id: tab.id, url: tab.url ?? ''}});
   return run;
 }

@@ -265,6 +265,28 @@ test('a host killed in the middle of a command: the popup says so, nothing is lo
   }
 });
 
+test('without a host manifest the popup says how to set IE Korvane up, and the next command finds it once there', async () => {
+  const url = `${fixtures.origins[0]}/login.html`;
+  const run = await start({sites: [{url, inputs: [['user', 'alice']]}], options: {Autoload: '0'}});
+  try {
+    const registered = path.join(run.scratch, 'profile', 'NativeMessagingHosts', kHostName + '.json');
+    const manifest = fs.readFileSync(registered);
+    fs.rmSync(registered);
+    const page = await open(run, 'login.html');
+    const popup = await popupFor(run, page);
+    let result = await press(popup, 'Load');
+    const notSetUp = 'IE Korvane is not set up for this browser: run korvane /regserver once, then try again.';
+    assert.equal(result.done.error, notSetUp);
+    assert.equal(result.status, notSetUp);
+    fs.writeFileSync(registered, manifest);
+    result = await press(popup, 'Load');
+    assert.equal(result.done.error, '');
+    assert.equal(await page.$eval('#user', (e) => e.value), 'alice');
+  } finally {
+    await run.close();
+  }
+});
+
 test('a saved page is filled by itself when it has loaded, and says nothing', async () => {
   const url = `${fixtures.origins[0]}/login.html`;
   const run = await start({sites: [{url, inputs: [['user', 'alice']]}]});

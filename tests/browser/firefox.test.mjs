@@ -122,6 +122,28 @@ test('Delete with Yes removes the record', async () => {
 // The page's tab as Firefox's tabs API gives it to the background decides
 // the automatic fill; and a page that answers its fill with itself under a
 // new query is filled once.
+test('without a host manifest the popup says how to set IE Korvane up, and the next command finds it once there', async () => {
+  const url = `${fixtures.origins[0]}/login.html`;
+  const run = await start({sites: [{url, inputs: [['user', 'alice']]}], options: {Autoload: '0'}});
+  try {
+    const registered = path.join(run.scratch, 'home', '.mozilla/native-messaging-hosts', kHostName + '.json');
+    const manifest = fs.readFileSync(registered);
+    fs.rmSync(registered);
+    const page = await run.browser.newPage();
+    await page.goto(url);
+    let result = await press(await popupFor(run, page), 'Load');
+    const notSetUp = 'IE Korvane is not set up for this browser: run korvane /regserver once, then try again.';
+    assert.equal(result.done.error, notSetUp);
+    assert.equal(result.status, notSetUp);
+    fs.writeFileSync(registered, manifest);
+    result = await press(await popupFor(run, page), 'Load');
+    assert.equal(result.done.error, '');
+    assert.equal(await page.$eval('#user', (e) => e.value), 'alice');
+  } finally {
+    await run.close();
+  }
+});
+
 test('a saved page is filled by itself when it has loaded, and not again when it answers with itself', async () => {
   const url = `${fixtures.origins[0]}/answers-itself.html`;
   const run = await start({sites: [{url, inputs: [['user', 'alice']], default: true}]});

@@ -148,6 +148,45 @@ test('a host that ends in the middle of a command is told, and the next starts a
   assert.equal(api.ports[1].posted[0].name, 'SAVEURL');
 });
 
+// The port closes as each browser closes it: Chromium names the reason in
+// runtime.lastError while its listeners run, Firefox in the port's error.
+function closeAs(api, port, {lastError, portError}) {
+  if (portError !== undefined) port.error = {message: portError};
+  api.runtime.lastError = lastError === undefined ? undefined : {message: lastError};
+  port.onDisconnect.fire(port);
+  api.runtime.lastError = undefined;
+}
+
+test('a host the browser cannot find says how to set it up; one that started and died says it stopped', async () => {
+  const notSetUp = 'IE Korvane is not set up for this browser: run korvane /regserver once, then try again.';
+  const stopped = 'IE Korvane stopped before the command ended.';
+  const cases = [
+    {what: 'Chromium, no manifest or no program', lastError: 'Specified native messaging host not found.', told: notSetUp},
+    {what: 'Chromium, a manifest for another extension', lastError: 'Access to the specified native messaging host is forbidden.', told: notSetUp},
+    {what: 'Firefox, no manifest', portError: 'No such native application korvane.native_host', told: notSetUp},
+    {what: 'Firefox, no program', portError: 'An unexpected error occurred', told: notSetUp},
+    {what: 'Chromium, the host died', lastError: 'Native host has exited.', told: stopped},
+    {what: 'Firefox, the host died', told: stopped},
+    {what: 'a text that only ends like a missing host', lastError: 'Oops: No such native application x', told: stopped},
+  ];
+  for (const c of cases) {
+    const api = background();
+    api.commands.onCommand.fire('load');
+    await settle();
+    closeAs(api, api.ports[0], c);
+    same(api.told, [{kind: 'done', error: c.told}], c.what);
+    // The next command tries again: the user may have set it up meanwhile.
+    api.commands.onCommand.fire('save');
+    await settle();
+    assert.equal(api.ports.length, 2, c.what);
+  }
+  // An automatic fill that finds no host says nothing.
+  const api = background();
+  load(api, 4, 'https://example.org/login');
+  closeAs(api, api.ports[0], {lastError: 'Specified native messaging host not found.'});
+  same(api.told, []);
+});
+
 // A tab's top document has loaded: the browser's news, with the tab as the
 // tabs API shows it.
 function load(api, tabId, url) {
