@@ -106,15 +106,5 @@ user_pref("browser.startup.homepage_override.mstone", "ignore");
 user_pref("datareporting.policy.dataSubmissionPolicyBypassNotification", true);
 user_pref("browser.aboutwelcome.enabled", false);
 PREFS
-# The button in the toolbar at the first start: the toolbar as Firefox ESR
-# lays it out, with the button after the extensions' menu. Later starts keep
-# what the profile saved (prefs.js, which a first start has not written yet:
-# one written beforehand makes Firefox start twice).
-if [[ ! -e $profile/prefs.js ]]; then
-  button=$(tr 'A-Z' 'a-z' <<<"$extension_id" | sed 's/[^a-z0-9_-]/_/g')-browser-action
-  cat >>"$profile/user.js" <<PREFS
-user_pref("browser.uiCustomization.state", "{\\"placements\\":{\\"nav-bar\\":[\\"back-button\\",\\"forward-button\\",\\"stop-reload-button\\",\\"customizableui-special-spring1\\",\\"urlbar-container\\",\\"customizableui-special-spring2\\",\\"downloads-button\\",\\"fxa-toolbar-menu-button\\",\\"unified-extensions-button\\",\\"$button\\"]},\\"currentVersion\\":24}");
-PREFS
-fi
 echo "run: Firefox's messages go to $runs/firefox.log"
 exec firefox-esr --profile "$profile" --no-remote "${pages[@]}" "$@" >"$runs/firefox.log" 2>&1
