@@ -5,70 +5,12 @@
 //   KORVANE_BUILD_DIR=<build> node --test tests/browser/chromium.test.mjs
 import {test, before, after} from 'node:test';
 import assert from 'node:assert/strict';
-import fs from 'node:fs';
-import path from 'node:path';
-import puppeteer from 'puppeteer-core';
-import {extensionFolder, hostManifest, hostProcess, kHostName, pause, scratchRun,
-        serveFixtures, framesSite, framesValues, kFramesFilled} from './support.mjs';
-
-const extension = extensionFolder('chromium');
-const chromium = process.env.KORVANE_CHROMIUM ?? '/usr/bin/chromium';
-
-// The extension's id follows from the key in its manifest: the first 32 hex
-// digits of the key's SHA-256, written with the letters a to p.
-async function extensionId() {
-  const manifest = JSON.parse(fs.readFileSync(path.join(extension, 'manifest.json'), 'utf8'));
-  const der = Buffer.from(manifest.key, 'base64');
-  const digest = Buffer.from(await crypto.subtle.digest('SHA-256', der)).toString('hex');
-  return [...digest.slice(0, 32)].map((c) => String.fromCharCode(97 + parseInt(c, 16))).join('');
-}
+import {hostProcess, pause, popupFor, serveFixtures, startChromium, framesSite, framesValues,
+        kFramesFilled} from './support.mjs';
 
 let fixtures;
-let id;
-before(async () => {
-  fixtures = await serveFixtures();
-  id = await extensionId();
-});
+before(async () => { fixtures = await serveFixtures(); });
 after(() => fixtures.close());
-
-// One browser with its own profile, the host's manifest in it.
-async function start(options) {
-  const run = scratchRun(options);
-  const profile = path.join(run.scratch, 'profile');
-  fs.mkdirSync(path.join(profile, 'NativeMessagingHosts'), {recursive: true});
-  fs.writeFileSync(path.join(profile, 'NativeMessagingHosts', kHostName + '.json'),
-                   hostManifest({allowed_origins: [`chrome-extension://${id}/`]}));
-  run.browser = await puppeteer.launch({
-    executablePath: chromium, headless: true, userDataDir: profile, env: run.env,
-    args: ['--no-sandbox', `--load-extension=${extension}`, `--disable-extensions-except=${extension}`],
-    ignoreDefaultArgs: ['--disable-extensions']});
-  run.close = async () => {
-    await run.browser.close();
-    run.remove();
-  };
-  return run;
-}
-
-// The page's tab as the extension knows it.
-async function tabIdOf(run, url) {
-  const target = await run.browser.waitForTarget(
-      (t) => t.type() === 'service_worker' && t.url().startsWith(`chrome-extension://${id}/`));
-  const worker = await target.worker();
-  return worker.evaluate(async (address) =>
-    (await chrome.tabs.query({})).find((tab) => tab.url === address)?.id, url);
-}
-
-// The popup for the tab, recording what the background tells it.
-async function popupFor(run, page) {
-  const tabId = await tabIdOf(run, page.url());
-  const popup = await run.browser.newPage();
-  await popup.goto(`chrome-extension://${id}/popup.html?tab=${tabId}`);
-  await popup.evaluate(() => {
-    window.heard = [];
-    chrome.runtime.onMessage.addListener((message) => { window.heard.push(message); });
-  });
-  return popup;
-}
 
 // Presses the bar's button and waits for the command's end.
 async function press(popup, caption) {
@@ -90,7 +32,7 @@ async function open(run, file) {
 
 test('Load fills the page and its own frame, never a foreign one', async () => {
   const url = `${fixtures.origins[0]}/frames.html`;
-  const run = await start({sites: [framesSite(url)]});
+  const run = await startChromium({sites: [framesSite(url)]});
   try {
     const page = await open(run, 'frames.html');
     const popup = await popupFor(run, page);
@@ -112,7 +54,7 @@ test('Delete asks: No keeps the record, Yes removes it', async () => {
     {answer: 'No', status: '', kept: true},
     {answer: 'Yes', status: 'Deleted what was saved for this page.', kept: false},
   ]) {
-    const run = await start({answers: answer, sites: [{url, inputs: [['user', 'alice']]}]});
+    const run = await startChromium({answers: answer, sites: [{url, inputs: [['user', 'alice']]}]});
     try {
       const page = await open(run, 'login.html');
       const popup = await popupFor(run, page);
@@ -128,7 +70,7 @@ test('Delete asks: No keeps the record, Yes removes it', async () => {
 });
 
 test('a page cannot reach the extension, and the browser\'s own pages are not filled', async () => {
-  const run = await start();
+  const run = await startChromium();
   try {
     const page = await open(run, 'login.html');
     assert.equal(await page.evaluate(() => typeof globalThis.chrome?.runtime?.sendMessage), 'undefined');
@@ -145,7 +87,7 @@ test('a page cannot reach the extension, and the browser\'s own pages are not fi
 
 test('a host killed in the middle of a command: the popup says so, nothing is lost, the next command starts a new host', async () => {
   const url = `${fixtures.origins[0]}/login.html`;
-  const run = await start({sites: [{url, inputs: [['user', 'alice']]}]});
+  const run = await startChromium({sites: [{url, inputs: [['user', 'alice']]}]});
   try {
     const saved = run.settings();
     const page = await open(run, 'login.html');

@@ -1,10 +1,12 @@
-// What the browser tests share: the build's paths, the fixtures served on
-// two origins, and a scratch folder per run holding the settings, the
-// registry, the scripted dialogs' log and the host's log, which the browser
-// hands the host through its environment.
+// What the browser tests and the extension's benchmark share: the build's
+// paths, the fixtures served on two origins, a scratch folder per run holding
+// the settings, the registry, the scripted dialogs' log and the host's log
+// (which the browser hands the host through its environment), and Chromium
+// started with the extension.
 import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
+import puppeteer from 'puppeteer-core';
 
 export const source = path.resolve(import.meta.dirname, '../..');
 export const build = path.resolve(process.env.KORVANE_BUILD_DIR ?? path.join(source, 'build'));
@@ -63,6 +65,65 @@ export function scratchRun({answers = '', sites = []} = {}) {
     boxes: () => read('boxes.log'), hostLog: () => read('host.log'),
     remove: () => fs.rmSync(scratch, {recursive: true, force: true}),
   };
+}
+
+export const chromiumProgram = process.env.KORVANE_CHROMIUM ?? '/usr/bin/chromium';
+
+// The extension's Chromium id follows from the key in its manifest: the
+// first 32 hex digits of the key's SHA-256, written with the letters a to p.
+export async function chromiumExtensionId() {
+  const file = path.join(extensionFolder('chromium'), 'manifest.json');
+  const der = Buffer.from(JSON.parse(fs.readFileSync(file, 'utf8')).key, 'base64');
+  const digest = Buffer.from(await crypto.subtle.digest('SHA-256', der)).toString('hex');
+  return [...digest.slice(0, 32)].map((c) => String.fromCharCode(97 + parseInt(c, 16))).join('');
+}
+
+// A scratch run (scratchRun's options) in a headless Chromium of its own,
+// with the extension and, in its profile, the host's manifest.
+export async function startChromium(options) {
+  const run = scratchRun(options);
+  const extension = extensionFolder('chromium');
+  const profile = path.join(run.scratch, 'profile');
+  fs.mkdirSync(path.join(profile, 'NativeMessagingHosts'), {recursive: true});
+  fs.writeFileSync(path.join(profile, 'NativeMessagingHosts', kHostName + '.json'),
+                   hostManifest({allowed_origins: [`chrome-extension://${await chromiumExtensionId()}/`]}));
+  run.browser = await puppeteer.launch({
+    executablePath: chromiumProgram, headless: true, userDataDir: profile, env: run.env,
+    args: ['--no-sandbox', `--load-extension=${extension}`, `--disable-extensions-except=${extension}`],
+    ignoreDefaultArgs: ['--disable-extensions']});
+  run.close = async () => {
+    await run.browser.close();
+    run.remove();
+  };
+  return run;
+}
+
+// The extension's service worker in a run of startChromium.
+export async function extensionWorker(run) {
+  const own = `chrome-extension://${await chromiumExtensionId()}/`;
+  const target = await run.browser.waitForTarget(
+      (t) => t.type() === 'service_worker' && t.url().startsWith(own));
+  return target.worker();
+}
+
+// The page's tab as the extension knows it.
+export async function tabIdOf(run, url) {
+  const worker = await extensionWorker(run);
+  return worker.evaluate(async (address) =>
+    (await chrome.tabs.query({})).find((tab) => tab.url === address)?.id, url);
+}
+
+// The popup (the bar page opened as a tab) acting on the page's tab,
+// recording in window.heard what the background tells it.
+export async function popupFor(run, page) {
+  const tabId = await tabIdOf(run, page.url());
+  const popup = await run.browser.newPage();
+  await popup.goto(`chrome-extension://${await chromiumExtensionId()}/popup.html?tab=${tabId}`);
+  await popup.evaluate(() => {
+    window.heard = [];
+    chrome.runtime.onMessage.addListener((message) => { window.heard.push(message); });
+  });
+  return popup;
 }
 
 // The host's process of a run: found by the log path that only that run's
