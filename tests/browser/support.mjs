@@ -42,15 +42,19 @@ export async function serveFixtures() {
 }
 
 // A scratch folder with a settings file holding `sites` ({url, inputs:
-// [[record id, value], ...]}), and the environment that points there.
+// [[record id, value], ...]}; writeSites replaces them), and the
+// environment that points there.
 export function scratchRun({answers = '', sites = []} = {}) {
   const scratch = fs.mkdtempSync(path.join(process.env.TMPDIR ?? '/tmp', 'korvane-browser-'));
   const settings = path.join(scratch, 'config', kSettings);
   fs.mkdirSync(path.dirname(settings), {recursive: true});
-  const records = sites.map(({url, inputs}) => `<site url="${url}" host="${url}">` +
-      inputs.map(([inputId, value]) => `<inbox id="${inputId}" value="${value}" type="TEXT"/>`)
-          .join('') + '</site>');
-  fs.writeFileSync(settings, `<korvane><sites>${records.join('')}</sites><options/></korvane>`);
+  const writeSites = (list) => {
+    const records = list.map(({url, inputs}) => `<site url="${url}" host="${url}">` +
+        inputs.map(([inputId, value]) => `<inbox id="${inputId}" value="${value}" type="TEXT"/>`)
+            .join('') + '</site>');
+    fs.writeFileSync(settings, `<korvane><sites>${records.join('')}</sites><options/></korvane>`);
+  };
+  writeSites(sites);
   const env = {...process.env, XDG_CONFIG_HOME: path.join(scratch, 'config'),
                KORVANE_REGISTRY_ROOT: path.join(scratch, 'registry'),
                KORVANE_UI_ANSWERS: answers, KORVANE_UI_LOG: path.join(scratch, 'boxes.log'),
@@ -61,7 +65,7 @@ export function scratchRun({answers = '', sites = []} = {}) {
     return fs.existsSync(file) ? fs.readFileSync(file, 'utf8') : '';
   };
   return {
-    scratch, env, settings: () => fs.readFileSync(settings, 'utf8'),
+    scratch, env, settings: () => fs.readFileSync(settings, 'utf8'), writeSites,
     boxes: () => read('boxes.log'), hostLog: () => read('host.log'),
     remove: () => fs.rmSync(scratch, {recursive: true, force: true}),
   };
