@@ -113,14 +113,18 @@ void WithBrowser(benchmark::State& state, Body body) {
 // Load pressed in the popup, to the command's end as the popup hears it,
 // against the hand-written fill of the same values run in the page. Target:
 // "ratio" of 3 or below. "round_trips" counts the host's requests that the
-// extension answered, "messages" every message between them, per Load.
+// extension answered, "messages" every message between them, per Load;
+// where the time goes: "first_message_ms" from Load pressed to the host's
+// first message (the host's start), "page_calls_ms" from the host's
+// requests to their replies (the page library's work and the messaging
+// through the tab); the rest is the host's own work and the end's message.
 void BM_LoadUrlExtension(benchmark::State& state) {
   WithBrowser(state, [&state](BrowserDriver& driver) {
     const QJsonValue last = driver.Values().last();
     driver.Tell({{QStringLiteral("clear"), kClearInputs},
                  {QStringLiteral("hand"), HandWrittenFill(driver.Values())}});
     driver.Run("load");  // the first page call and the first host of the browser
-    double ours = 0, bare = 0, inPage = 0;
+    double ours = 0, bare = 0, inPage = 0, firstMessage = 0, pageCalls = 0;
     QJsonObject answer;
     for (auto _ : state) {
       answer = driver.Run("load");
@@ -129,11 +133,16 @@ void BM_LoadUrlExtension(benchmark::State& state) {
         return state.SkipWithError("a fill did not reach the page");
       ours += Milliseconds(answer, "load_ms") / 1e3;
       bare += Milliseconds(answer, "hand_ms") / 1e3;
-      inPage += Milliseconds(answer, "hand_page_ms") / 1e3;
+      inPage += Milliseconds(answer, "hand_page_ms");
+      firstMessage += Milliseconds(answer, "first_message_ms");
+      pageCalls += Milliseconds(answer, "page_ms");
       state.SetIterationTime(Milliseconds(answer, "load_ms") / 1e3);
     }
     ReportAgainstHandWritten(state, ours, bare);
-    state.counters["hand_in_page_ms"] = inPage / static_cast<double>(state.iterations()) * 1e3;
+    const double runs = static_cast<double>(state.iterations());
+    state.counters["hand_in_page_ms"] = inPage / runs;
+    state.counters["first_message_ms"] = firstMessage / runs;
+    state.counters["page_calls_ms"] = pageCalls / runs;
     state.counters["round_trips"] = answer.value(QLatin1String("round_trips")).toDouble();
     state.counters["messages"] = answer.value(QLatin1String("messages")).toDouble();
   });

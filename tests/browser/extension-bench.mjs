@@ -7,7 +7,8 @@
 //   out {"ready": true, "values": [...]}   the saved values in page order
 //   in  {"clear": "<script>", "hand": "<script>"}  the benchmark's own page scripts
 //   in  {"run": "load"}   out {"load_ms", "hand_ms", "hand_page_ms", "loaded",
-//                              "handed", "round_trips", "messages", "error"}
+//                              "handed", "round_trips", "messages",
+//                              "first_message_ms", "page_ms", "error"}
 //   in  {"run": "popup"}  out {"popup_load_ms", "click_to_connect_ms",
 //                              "connect_to_first_ms", "first", "error"}
 // and {"failed": "<why>"} before it ends on a failure. The end of its input
@@ -35,8 +36,9 @@ async function saveEveryInput(run, page) {
 }
 
 // Counts, in the extension's background, the messages of each port to the
-// host, and notes when the port was asked for and its first message came.
-// Installed again whenever the browser restarted the service worker.
+// host, notes when the port was asked for and its first message came, and
+// adds up the time from each request of the host to its reply (the page's
+// share). Installed again whenever the browser restarted the service worker.
 async function countMessages(worker) {
   await worker.evaluate(() => {
     if (globalThis.korvaneBenchCount) return;
@@ -44,16 +46,22 @@ async function countMessages(worker) {
     const now = () => performance.timeOrigin + performance.now();
     const connect = chrome.runtime.connectNative.bind(chrome.runtime);
     chrome.runtime.connectNative = (name) => {
-      Object.assign(count, {connectAt: now(), firstAt: 0, first: '', sent: 0, heard: 0, requests: 0});
+      Object.assign(count, {connectAt: now(), firstAt: 0, first: '', sent: 0, heard: 0,
+                            requests: 0, pageMs: 0});
+      const asked = new Map();
       const port = connect(name);
       port.onMessage.addListener((message) => {
         if (!count.firstAt) Object.assign(count, {firstAt: now(), first: String(message?.type)});
         ++count.heard;
-        if (message?.type === 'call' || message?.type === 'install') ++count.requests;
+        if (message?.type === 'call' || message?.type === 'install') {
+          ++count.requests;
+          asked.set(message.id, now());
+        }
       });
       const post = port.postMessage.bind(port);
       port.postMessage = (message) => {
         ++count.sent;
+        if (message?.type === 'reply' && asked.has(message.id)) count.pageMs += now() - asked.get(message.id);
         post(message);
       };
       return port;
@@ -93,7 +101,9 @@ async function load(bench) {
   const [inPage, handed] = await bench.page.evaluate(timedHand);
   const handMs = performance.now() - start;
   return {load_ms: pressed.ms, hand_ms: handMs, hand_page_ms: inPage, loaded, handed,
-          round_trips: count.requests, messages: count.sent + count.heard, error: pressed.error};
+          round_trips: count.requests, messages: count.sent + count.heard,
+          first_message_ms: count.firstAt - (pressed.origin + pressed.start), page_ms: count.pageMs,
+          error: pressed.error};
 }
 
 // A new popup for the tab: from its navigation's start to its load, then
