@@ -19,7 +19,7 @@ import {chromiumExtensionId, extensionWorker, popupFor, serveFixtures, startChro
         tabIdOf} from './support.mjs';
 
 const kPage = 'inputs300.html';
-const kLastInput = 'document.getElementsByTagName("input")[document.getElementsByTagName("input").length - 1].value';
+const kLastInput = '[...document.getElementsByTagName("input")].at(-1).value';
 
 function say(object) {
   process.stdout.write(JSON.stringify(object) + '\n');
