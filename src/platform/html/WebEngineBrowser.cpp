@@ -1,12 +1,12 @@
-// WebEngineBrowser: the page layer's browser over a QWebEnginePage. Apart
-// from the documents (WebEnginePage.cpp), which need only the channel, so
-// that a program without a web engine links them without one.
 #include <QUrl>
 #include <QWebEnginePage>
 
 #include "platform/Error.h"
 #include "platform/html/WebEnginePage.h"
 
+// The browser over a QWebEnginePage, apart from the documents
+// (WebEnginePage.cpp), which need only the channel: a program without a web
+// engine links those without one.
 namespace korvane::html {
 
 WebEngineBrowser::WebEngineBrowser(QWebEnginePage* page, std::chrono::milliseconds callTimeout)
