@@ -1,9 +1,10 @@
 # Makes the extension's folder for one browser (cmake -P): the common
 # manifest with the browser's own keys over it, the scripts, the page
-# library (the same file the Qt page layer embeds) and the popup, which is
-# the bar page with the script that binds its buttons.
+# library (the same file the Qt page layer embeds), the help page, and the
+# popup, which is the bar page with the script that binds its buttons.
 #   -DSOURCE=<extension/> -DBROWSER=<chromium|firefox> -DOUTPUT=<folder>
 #   -DPAGE_LIBRARY=<page-library.js> -DBAR_PAGE=<dororeraz.html>
+#   -DHELP_PAGE=<helpeng.html>
 #   -DVERSION=<major.minor>
 file(MAKE_DIRECTORY ${OUTPUT})
 
@@ -36,6 +37,7 @@ foreach(script background.js content.js external.js)
   configure_file(${SOURCE}/${script} ${OUTPUT}/${script} COPYONLY)
 endforeach()
 configure_file(${PAGE_LIBRARY} ${OUTPUT}/page-library.js COPYONLY)
+configure_file(${HELP_PAGE} ${OUTPUT}/helpeng.html COPYONLY)
 
 file(READ ${BAR_PAGE} page)
 string(FIND "${page}" "</body>" end)

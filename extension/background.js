@@ -3,14 +3,24 @@
 // to the native host of its own, held until the host says the command has
 // ended, however long its dialogs stay open. The host's page calls go to the
 // content script of the command's tab; the tab's address comes from the tabs
-// API, never from the page.
+// API, never from the page. When a tab's top document has loaded, the
+// background itself asks for the bar's automatic fill of it (AUTOLOAD).
 'use strict';
 const api = globalThis.browser ?? globalThis.chrome;
 const kHost = 'korvane.native_host';
 const kCommands = new Set(['SAVEURL', 'LOADURL', 'OPTIONS', 'DELETEURL', 'VIEWSOURCES',
                            'VIEWCOOKIES', 'SHOWHELP', 'GENPWD']);
 const kShortcuts = {load: 'LOADURL', save: 'SAVEURL', password: 'GENPWD'};
-let running = null;  // {port, tabId}: one command at a time
+const kAutoFill = 'AUTOLOAD';  // no command of the popup's: only the background asks for it
+const kAutoFillRepeat = 10000;  // ms in which a tab's page is not filled by itself again
+// How long the host's word that the "Autoload" option is off is believed: a
+// host started for every page costs about 15 ms of a processor.
+const kAutoloadOffFor = 60000;
+const kStopped = 'IE Korvane stopped before the command ended.';
+let running = null;  // {port, tabId, automatic}: one command at a time
+const autoFilled = new Map();  // tab id -> Map(page -> when it was filled by itself)
+const autoFillWaiting = new Map();  // tab id -> the address that loaded meanwhile
+let autoloadOffUntil = 0;
 
 // Our own pages only: a content script's sender is the page it runs in,
 // and the popup opened as a tab has a tab too, so the address decides.
@@ -23,12 +33,26 @@ function tell(message) {
   api.runtime.sendMessage(message).catch(() => {});  // no popup open: no one to tell
 }
 
-function end(error) {
-  if (!running) return;
-  const port = running.port;
+function disconnect(run) {
+  try { run.port.disconnect(); } catch (e) { /* gone already */ }
+}
+
+// `done` is the host's end message, or null when the host went before it.
+function end(run, done) {
+  if (run !== running) return;
   running = null;
-  try { port.disconnect(); } catch (e) { /* gone already */ }
-  tell({kind: 'done', error: error ?? ''});
+  disconnect(run);
+  if (run.automatic) {
+    if (done && done.autoload === false) {
+      autoloadOffUntil = Date.now() + kAutoloadOffFor;
+      autoFillWaiting.clear();
+    }
+  } else {
+    autoloadOffUntil = 0;  // the user's command may have turned the option on
+    if (done) tell({kind: 'done', error: typeof done.error === 'string' ? done.error : ''});
+    else tell({kind: 'done', error: kStopped});
+  }
+  nextAutoFill();
 }
 
 function reply(port, id, text) {
@@ -47,35 +71,126 @@ function install(run, message) {
       .then(() => reply(run.port, message.id, 'true'), () => reply(run.port, message.id, null));
 }
 
+// The browsers open a file: address from an extension only where the user
+// allowed it; the help page the host names there travels with the
+// extension, in the same version, so its copy is opened instead.
+function navigate(tabId, url) {
+  const target = /^file:\/\/.*\/helpeng\.html$/.test(url) ? api.runtime.getURL('helpeng.html') : url;
+  api.tabs.update(tabId, {url: target}).catch(() => {});
+}
+
+// The automatic fill says nothing and goes nowhere.
 function fromHost(run, message) {
   if (run !== running || message === null || typeof message !== 'object') return;
   switch (message.type) {
     case 'call': return call(run, message);
     case 'install': return install(run, message);
-    case 'status': return tell({kind: 'status', text: String(message.text)});
-    case 'navigate':
-      api.tabs.update(run.tabId, {url: String(message.url)}).catch(() => {});
+    case 'status':
+      if (!run.automatic) tell({kind: 'status', text: String(message.text)});
       return;
-    case 'done': return end(typeof message.error === 'string' ? message.error : '');
+    case 'navigate':
+      if (!run.automatic) navigate(run.tabId, String(message.url));
+      return;
+    case 'done': return end(run, message);
   }
+}
+
+function connect(name, tab, automatic) {
+  const port = api.runtime.connectNative(kHost);
+  const run = {port: port, tabId: tab.id, automatic: automatic};
+  running = run;
+  port.onMessage.addListener((message) => fromHost(run, message));
+  port.onDisconnect.addListener(() => {
+    void api.runtime.lastError;  // read, so a missing host is no warning per page
+    end(run, null);
+  });
+  port.postMessage({type: 'command', name: name, tab: {id: tab.id, url: tab.url ?? ''}});
+  return run;
+}
+
+// The user's command never waits for an automatic fill: one that runs is
+// let go (its page may fill again when it loads again), and those that
+// waited are dropped, as are loads while the user's command runs.
+function stopAutoFill() {
+  autoFillWaiting.clear();
+  if (!running || !running.automatic) return;
+  const run = running;
+  running = null;
+  disconnect(run);
+  autoFilled.get(run.tabId)?.delete(run.page);
 }
 
 async function start(name, tabId) {
   if (!kCommands.has(name)) return {error: 'No such command.'};
-  if (running) return {error: 'Another command is running.'};
+  if (running && !running.automatic) return {error: 'Another command is running.'};
   const tab = tabId === undefined
       ? (await api.tabs.query({active: true, lastFocusedWindow: true}))[0]
       : await api.tabs.get(tabId);
   if (!tab || tab.id === undefined) return {error: 'No tab to act on.'};
-  const port = api.runtime.connectNative(kHost);
-  const run = {port: port, tabId: tab.id};
-  running = run;
-  port.onMessage.addListener((message) => fromHost(run, message));
-  port.onDisconnect.addListener(() => {
-    if (run === running) end('IE Korvane stopped before the command ended.');
-  });
-  port.postMessage({type: 'command', name: name, tab: {id: tab.id, url: tab.url ?? ''}});
+  if (running && !running.automatic) return {error: 'Another command is running.'};
+  stopAutoFill();
+  connect(name, tab, false);
   return {started: true};
+}
+
+// A tab's page is its address without query and fragment: a failed sign-in
+// that answers with its own page under a new query each time
+// (login?attempt=2) must not be filled, and submitted through its saved
+// click, in a loop.
+function pageOf(url) {
+  try {
+    const page = new URL(url);
+    page.search = '';
+    page.hash = '';
+    return page.href;
+  } catch (e) {
+    return null;
+  }
+}
+
+// Whether the tab's page may be filled by itself now; if so, it is noted.
+function admitAutoFill(tabId, url) {
+  const now = Date.now();
+  const filled = autoFilled.get(tabId) ?? new Map();
+  for (const [page, when] of filled)
+    if (now - when >= kAutoFillRepeat) filled.delete(page);
+  autoFilled.set(tabId, filled);
+  const page = pageOf(url);
+  if (page === null || filled.has(page)) return null;
+  filled.set(page, now);
+  return page;
+}
+
+function startAutoFill(tab) {
+  if (Date.now() < autoloadOffUntil) return false;
+  const page = admitAutoFill(tab.id, tab.url);
+  if (page === null) return false;
+  connect(kAutoFill, tab, true).page = page;
+  return true;
+}
+
+// One fill at a time: a page that loaded meanwhile is filled afterwards, if
+// its tab still shows it.
+async function nextAutoFill() {
+  while (!running && autoFillWaiting.size > 0) {
+    const [tabId, url] = autoFillWaiting.entries().next().value;
+    autoFillWaiting.delete(tabId);
+    const tab = await api.tabs.get(tabId).catch(() => null);
+    if (!tab || tab.url !== url || tab.status !== 'complete') continue;
+    if (running) {
+      if (running.automatic && !autoFillWaiting.has(tabId)) autoFillWaiting.set(tabId, url);
+      return;
+    }
+    startAutoFill(tab);
+  }
+}
+
+// A site's page (http, https, file) whose top document has loaded.
+function loaded(tabId, url) {
+  if (typeof url !== 'string' || !/^(https?|file):/.test(url)) return;
+  if (Date.now() < autoloadOffUntil || (running && !running.automatic)) return;
+  if (running) autoFillWaiting.set(tabId, url);
+  else startAutoFill({id: tabId, url: url});
 }
 
 api.runtime.onMessage.addListener((message, sender, sendResponse) => {
@@ -93,10 +208,13 @@ api.commands.onCommand.addListener((shortcut) => {
 
 // While a command runs, the host hears of its tab's new address and of its
 // end: a page must not be filled under another page's record.
-api.tabs.onUpdated.addListener((tabId, change) => {
+api.tabs.onUpdated.addListener((tabId, change, tab) => {
   if (running && tabId === running.tabId && typeof change.url === 'string')
     running.port.postMessage({type: 'tab', url: change.url});
+  if (change.status === 'complete') loaded(tabId, tab?.url);
 });
 api.tabs.onRemoved.addListener((tabId) => {
   if (running && tabId === running.tabId) running.port.postMessage({type: 'gone'});
+  autoFilled.delete(tabId);
+  autoFillWaiting.delete(tabId);
 });

@@ -42,11 +42,12 @@ fi
 
 # The native host is a face beside the bar: it runs the bar's command code,
 # not the bar's window, the browser or the editor; and no other face leans
-# on it.
+# on it, but for the manifests the program writes for it.
 if found=$(grep -rnE '#\s*include\s*"(app|browser|browser_host|options_dialog)/|#\s*include\s*"bar/[A-Z]' src/native_host); then
   report "the native host uses another face" "$found"
 fi
-if found=$(grep -rnE '#\s*include\s*"native_host/' src --include='*.cpp' --include='*.h' | grep -v '^src/native_host/'); then
+if found=$(grep -rnE '#\s*include\s*"native_host/' src --include='*.cpp' --include='*.h' |
+           grep -v '^src/native_host/' | grep -v '^src/app/HostManifests\.h:.*"native_host/HostManifest\.h"'); then
   report "a face uses the native host" "$found"
 fi
 

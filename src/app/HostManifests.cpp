@@ -1,9 +1,5 @@
 #include "app/HostManifests.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QString>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -26,15 +22,6 @@ std::string Variable(const char* name) {
 
 fs::path Home() {
   return Variable("HOME");
-}
-
-std::string ManifestText(const std::string& hostPath, const char* allowedKey, const char* allowed) {
-  QJsonObject manifest{{"name", kNativeHostName},
-                       {"description", "IE Korvane: the bar's commands for the browser extension"},
-                       {"path", QString::fromStdString(hostPath)},
-                       {"type", "stdio"},
-                       {allowedKey, QJsonArray{allowed}}};
-  return QJsonDocument(manifest).toJson(QJsonDocument::Indented).toStdString();
 }
 
 // Written beside, then renamed over: a browser never reads half a manifest.
@@ -91,9 +78,9 @@ std::vector<HostManifest> HostManifestsFor(const std::string& hostPath) {
   return {
       {(fs::path(shell::AppDataFolder(false)) / "chromium" / "NativeMessagingHosts" / file)
            .string(),
-       ManifestText(hostPath, "allowed_origins", kChromiumExtensionOrigin)},
+       native_host::HostManifestText(native_host::ManifestBrowser::Chromium, hostPath)},
       {(Home() / ".mozilla" / "native-messaging-hosts" / file).string(),
-       ManifestText(hostPath, "allowed_extensions", kFirefoxExtensionId)},
+       native_host::HostManifestText(native_host::ManifestBrowser::Firefox, hostPath)},
   };
 }
 

@@ -3,19 +3,18 @@
 #include <string>
 #include <vector>
 
+#include "native_host/HostManifest.h"
+
 // The browsers find the native host that runs the bar's commands for the
 // extension through a manifest per user and browser. The program writes
 // them at every start (and at REGSERVER) with the host's absolute path, and
 // removes them at UNREGSERVER.
 namespace korvane::app {
 
-inline constexpr const char* kNativeHostName = "korvane.native_host";
-inline constexpr const char* kNativeHostFileName = "korvane-native-host";
-// The extension's identities, fixed by extension/chromium.json (the id comes
-// from its key) and extension/firefox.json; the manifests admit no other.
-inline constexpr const char* kChromiumExtensionOrigin =
-    "chrome-extension://bgjiojliiaedchpolefbgajfjclkljmn/";
-inline constexpr const char* kFirefoxExtensionId = "extension@ie-korvane.invalid";
+using native_host::kChromiumExtensionOrigin;
+using native_host::kFirefoxExtensionId;
+using native_host::kNativeHostFileName;
+using native_host::kNativeHostName;
 
 struct HostManifest {
   std::string path;  // where the browser looks for it

@@ -39,9 +39,6 @@ QString BarProblemPage(const QString& problem) {
 const QString kNotInstalledPage = BarProblemPage(
     QStringLiteral("cannot find its bar page: its installation folder is not recorded"));
 
-// An automatic fill of the same address within this time is a loop.
-constexpr qint64 kAutoFillRepeatMs = 10000;
-
 QStringList CommandNames() {
   QStringList names;
   for (std::int32_t number = kSaveUrl; number <= kGenPwd; ++number)
@@ -148,14 +145,8 @@ void TBarForm::WatchHostPage() {
 void TBarForm::HostPageLoaded(QWebEnginePage* page, bool ok) {
   if (!ok || page == nullptr || destroyWhenIdle_) return;
   const QUrl address = page->url();
-  if (!IsSitePageAddress(address) || address == barPage_ ||
-      address == QUrl(QString::fromStdString(HelpPageAddress())))
+  if (!StartsAutomaticFill(address) || address == barPage_ || !autoFillGuard_.Admit(address))
     return;
-  if (address == lastAutoFilled_ && lastAutoFill_.isValid() &&
-      lastAutoFill_.elapsed() < kAutoFillRepeatMs)
-    return;
-  lastAutoFilled_ = address;
-  lastAutoFill_.start();
   PostAutomaticFill(*commands_);
 }
 

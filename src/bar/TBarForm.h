@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QPointer>
 #include <QUrl>
 #include <QWidget>
@@ -8,6 +7,7 @@
 #include <string>
 
 #include "bar/BarWindow.h"
+#include "bar/commands/AutoFillGuard.h"
 #include "bar/commands/BarCommandHost.h"
 #include "bar/commands/BarCommandSource.h"
 #include "browser_host/TEmbeddedWB.h"
@@ -68,10 +68,9 @@ class TBarForm final : public QWidget, public BarWindow {
   QPointer<QWebEnginePage> pageLayerPage_;
   std::unique_ptr<BarCommandSource> commands_;
   QUrl barPage_;
-  // The last automatic fill: a page that answers its own submit with itself
-  // (a failed sign-in) must not be filled and submitted again in a loop.
-  QUrl lastAutoFilled_;
-  QElapsedTimer lastAutoFill_;
+  // A page that answers its own submit with itself (a failed sign-in) must
+  // not be filled and submitted again in a loop.
+  AutoFillGuard autoFillGuard_;
   int runningCommands_ = 0;
   bool creating_ = false;
   bool destroyWhenIdle_ = false;

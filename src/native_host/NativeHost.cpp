@@ -87,11 +87,17 @@ bool NativeHost::HandleCommand(const QJsonObject& message) {
       !wrong.empty())
     return Fail("The command's tab: " + wrong);
   if (commandAsked_) return Fail("A command came while another was running.");
-  const std::optional<std::int32_t> number =
-      bar::BarCommandNumber(message.value(QLatin1String("name")).toString().toStdU16String());
+  const QString name = message.value(QLatin1String("name")).toString();
+  const QUrl address(tab.value(QLatin1String("url")).toString());
+  if (name == QLatin1String(bar::kAutomaticFillName)) {
+    commandAsked_ = true;
+    ui::ProcessCommandQueue().PostCommand(bar::kAutomaticFillName,
+                                          [this, address] { RunAutomaticFill(address); });
+    return true;
+  }
+  const std::optional<std::int32_t> number = bar::BarCommandNumber(name.toStdU16String());
   if (!number) return Fail("The command's \"name\" is not one the host knows.");
   commandAsked_ = true;
-  const QUrl address(tab.value(QLatin1String("url")).toString());
   ui::ProcessCommandQueue().PostCommand(
       bar::BarCommandName(*number),
       [this, number = *number, address] { RunCommand(number, address); });
@@ -131,8 +137,7 @@ bool NativeHost::HandleGone(const QJsonObject& message) {
 // Errors are shown in a box, as the bar shows them (the popup that asked
 // may have closed when a dialog took the focus), and then sent with the end.
 void NativeHost::RunCommand(std::int32_t number, const QUrl& address) {
-  tab_ = std::make_shared<TabLink>(
-      [this](const QJsonObject& message) { return !stopped_ && Send(message); }, address);
+  OpenTab(address);
   std::string error;
   if (number != bar::kShowHelp && !bar::IsSitePageAddress(address)) {
     error = kCannotFill;
@@ -141,6 +146,7 @@ void NativeHost::RunCommand(std::int32_t number, const QUrl& address) {
       ExtensionBrowser browser(tab_);
       bar::BarCommandHost host;
       host.browser = &browser;
+      host.openOptions = bar::ScriptableOptionsDialog();
       host.showStatus = [link = tab_](const std::string& text) {
         link->Send({{"type", "status"}, {"text", QString::fromStdString(text)}});
       };
@@ -149,14 +155,38 @@ void NativeHost::RunCommand(std::int32_t number, const QUrl& address) {
       error = failure.what();
     }
   }
-  tab_.reset();
-  commandAsked_ = false;
   // The connection ended meanwhile: no one is left to tell.
-  if (stopped_) return;
+  if (!CloseTab()) return;
   if (!error.empty()) ui::CurrentDialogs().Message("Error", error, ui::Icon::Warning);
   QJsonObject done{{"type", "done"}};
   if (!error.empty()) done.insert(QStringLiteral("error"), QString::fromStdString(error));
   Send(done);
+}
+
+// The bar's own automatic fill, on the tab the extension saw load: no box,
+// no status line, no error. Its end says whether the option is on, so that
+// the extension need not start a host for every page while it is off.
+void NativeHost::RunAutomaticFill(const QUrl& address) {
+  OpenTab(address);
+  const bool on = bar::AutoloadOn();
+  if (on && bar::StartsAutomaticFill(address)) {
+    ExtensionBrowser browser(tab_);
+    bar::BarCommandHost host;
+    host.browser = &browser;
+    bar::RunAutomaticFill(host);
+  }
+  if (CloseTab()) Send(QJsonObject{{"type", "done"}, {"autoload", on}});
+}
+
+void NativeHost::OpenTab(const QUrl& address) {
+  tab_ = std::make_shared<TabLink>(
+      [this](const QJsonObject& message) { return !stopped_ && Send(message); }, address);
+}
+
+bool NativeHost::CloseTab() {
+  tab_.reset();
+  commandAsked_ = false;
+  return !stopped_;
 }
 
 bool NativeHost::Send(const std::string& text) {

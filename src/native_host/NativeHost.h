@@ -28,7 +28,9 @@ inline constexpr const char* kCannotFill = "This page cannot be filled.";
 // the tab's new address ({"type":"tab","url"}) and its closing
 // ({"type":"gone"}) are read as they come. The command's status lines go
 // out as {"type":"status","text"}, Help as {"type":"navigate","url"}, and
-// its end as {"type":"done"}, with "error" when it failed.
+// its end as {"type":"done"}, with "error" when it failed. The command
+// named "AUTOLOAD" is the bar's automatic fill, which says nothing; its end
+// is {"type":"done","autoload"}, whether the "Autoload" option is on.
 // The connection ends, and the application quits, at the end of the input
 // (exit code 0) or at the first message that is malformed, oversized or cut
 // short, or an answer that cannot be written (exit code 1, one line in the
@@ -49,6 +51,10 @@ class NativeHost {
   bool HandleTab(const QJsonObject& message);
   bool HandleGone(const QJsonObject& message);
   void RunCommand(std::int32_t number, const QUrl& address);
+  void RunAutomaticFill(const QUrl& address);
+  void OpenTab(const QUrl& address);
+  // Ends the command's line to its tab; false when the connection ended.
+  bool CloseTab();
   bool Send(const std::string& text);
   bool Send(const QJsonObject& message);
   // Ends the connection; false, for the handlers to hand on.

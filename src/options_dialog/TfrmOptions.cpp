@@ -417,6 +417,20 @@ bool ShowOptionsDialog(QWidget* owner, std::shared_ptr<html::Document> document,
   return dialog.ShowModal() == QDialog::Accepted;
 }
 
+bool AnswerOrShowOptionsDialog(QWidget* owner, std::shared_ptr<html::Document> document,
+                               std::uint8_t mode) {
+  TfrmOptions dialog(owner);
+  dialog.SetDocument(std::move(document));
+  dialog.SetMode(mode);
+  dialog.FormShow();
+  const std::optional<bool> ok =
+      ui::CurrentDialogs().AnswerForWindow(dialog.windowTitle().toStdString());
+  if (!ok) return dialog.exec() == QDialog::Accepted;
+  if (*ok && dialog.btnOkClick()) return true;
+  dialog.btnCancelClick();
+  return false;
+}
+
 void EditSavedSite(QWidget* owner, const std::string& url) {
   TfrmOptions dialog(owner);
   dialog.SetSiteUrl(url);

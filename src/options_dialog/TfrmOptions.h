@@ -211,6 +211,12 @@ class TfrmOptions : public QDialog {
 // The callers' sequence: a dialog on the browser's document in `mode`, shown
 // modally and destroyed when it closes. True when OK saved it.
 bool ShowOptionsDialog(QWidget* owner, std::shared_ptr<html::Document> document, std::uint8_t mode);
+// The same for a process whose windows only a person can reach: where the
+// environment scripts the dialogs, they answer this one too ("OK" stores what
+// the dialog shows when it opens, anything else cancels); otherwise it is
+// shown as above.
+bool AnswerOrShowOptionsDialog(QWidget* owner, std::shared_ptr<html::Document> document,
+                               std::uint8_t mode);
 // The saved-URL editor's Edit: the site record of `url` without a page.
 void EditSavedSite(QWidget* owner, const std::string& url);
 

@@ -9,7 +9,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import puppeteer from 'puppeteer-core';
 import {extensionFolder, hostManifest, kHostName, pause, scratchRun,
-        serveFixtures, framesSite, framesValues, kFramesFilled} from './support.mjs';
+        serveFixtures, framesValues, kFramesFilled} from './support.mjs';
 
 const firefox = process.env.KORVANE_FIREFOX ?? '/usr/bin/firefox-esr';
 const manifest = JSON.parse(fs.readFileSync(path.join(extensionFolder('firefox'), 'manifest.json'), 'utf8'));
@@ -74,17 +74,29 @@ async function press(popup, caption) {
   }));
 }
 
-test('Load fills the page and its own frame, never a foreign one; the page has no extension API', async () => {
+test('Save through the host\'s dialog, then Load after a new visit fills the page and its own frame, never a foreign one; the page has no extension API', async () => {
   const url = `${fixtures.origins[0]}/frames.html`;
-  const run = await start({sites: [framesSite(url)]});
+  const run = await start({answers: 'OK', options: {Autoload: '0'}});
   try {
     const page = await run.browser.newPage();
     await page.goto(url);
     assert.equal(await page.evaluate(() => typeof globalThis.browser?.runtime?.sendMessage), 'undefined');
-    const popup = await popupFor(run, page);
-    const {done, status} = await press(popup, 'Load');
-    assert.equal(done.error, '');
-    assert.equal(status, 'Filled in what was saved for this page.');
+    const typed = {top: 'on top', same: 'in frame', other: 'foreign'};
+    await page.type('#top', typed.top);
+    for (const frame of page.frames().slice(1))
+      await frame.type('#inner', typed[new URL(frame.url()).searchParams.get('frame')]);
+    let result = await press(await popupFor(run, page), 'Save');
+    assert.equal(result.done.error, '');
+    assert.equal(result.status, 'Saved. Load puts it back into this page.');
+    assert.match(run.settings(), /value="on top"/);
+    assert.match(run.settings(), /value="in frame"/);
+    assert.doesNotMatch(run.settings(), /foreign/);
+
+    await page.goto(url);
+    assert.deepEqual(await framesValues(page), {top: '', same: '', other: ''});
+    result = await press(await popupFor(run, page), 'Load');
+    assert.equal(result.done.error, '');
+    assert.equal(result.status, 'Filled in what was saved for this page.');
     assert.deepEqual(await framesValues(page), kFramesFilled);
     assert.equal(run.hostLog(), '');
   } finally {
@@ -102,6 +114,31 @@ test('Delete with Yes removes the record', async () => {
     assert.equal(done.error, '');
     assert.equal(status, 'Deleted what was saved for this page.');
     assert.doesNotMatch(run.settings(), /alice/);
+  } finally {
+    await run.close();
+  }
+});
+
+// The page's tab as Firefox's tabs API gives it to the background decides
+// the automatic fill; and a page that answers its fill with itself under a
+// new query is filled once.
+test('a saved page is filled by itself when it has loaded, and not again when it answers with itself', async () => {
+  const url = `${fixtures.origins[0]}/answers-itself.html`;
+  const run = await start({sites: [{url, inputs: [['user', 'alice']], default: true}]});
+  try {
+    // A page that loads before the background has run passes unseen.
+    const popup = await run.browser.newPage();
+    popup.goto(`moz-extension://${kUuid}/popup.html`).catch(() => {});
+    await until(() => popup.evaluate(async () => (await browser.runtime.getBackgroundPage()) !== null),
+                'the background');
+    const page = await run.browser.newPage();
+    await page.goto(url);
+    await until(() => page.url().includes('attempt=1'), 'the page answering its fill');
+    await pause(1500);
+    assert.deepEqual(await page.evaluate(() => [sessionStorage.getItem('loads'),
+                                                sessionStorage.getItem('fills')]), ['2', '1']);
+    assert.equal(run.boxes(), '');
+    assert.equal(run.hostLog(), '');
   } finally {
     await run.close();
   }

@@ -42,17 +42,21 @@ export async function serveFixtures() {
 }
 
 // A scratch folder with a settings file holding `sites` ({url, inputs:
-// [[record id, value], ...]}; writeSites replaces them), and the
-// environment that points there.
-export function scratchRun({answers = '', sites = []} = {}) {
+// [[record id, value], ...], default: true for the record that serves the
+// address under any query}) and `options` ({Autoload: '0', ...}), and the
+// environment that points there. writeSites(sites) replaces the sites.
+export function scratchRun({answers = '', sites = [], options = {}} = {}) {
   const scratch = fs.mkdtempSync(path.join(process.env.TMPDIR ?? '/tmp', 'korvane-browser-'));
   const settings = path.join(scratch, 'config', kSettings);
   fs.mkdirSync(path.dirname(settings), {recursive: true});
+  const optionText = Object.entries(options).map(([name, value]) => ` ${name}="${value}"`).join('');
   const writeSites = (list) => {
-    const records = list.map(({url, inputs}) => `<site url="${url}" host="${url}">` +
+    const records = list.map(({url, inputs, default: serves}) =>
+      `<site url="${url}" host="${url}"${serves ? ' default="-1"' : ''}>` +
         inputs.map(([inputId, value]) => `<inbox id="${inputId}" value="${value}" type="TEXT"/>`)
             .join('') + '</site>');
-    fs.writeFileSync(settings, `<korvane><sites>${records.join('')}</sites><options/></korvane>`);
+    fs.writeFileSync(settings,
+                     `<korvane><sites>${records.join('')}</sites><options${optionText}/></korvane>`);
   };
   writeSites(sites);
   const env = {...process.env, XDG_CONFIG_HOME: path.join(scratch, 'config'),
@@ -99,6 +103,13 @@ export async function startChromium(options) {
     await run.browser.close();
     run.remove();
   };
+  // A page that loads before the background's first run has registered its
+  // listeners passes unseen.
+  const background = await extensionWorker(run);
+  for (let tries = 0; tries < 200; ++tries) {
+    if (await background.evaluate(() => chrome.tabs.onUpdated.hasListeners())) break;
+    await pause(50);
+  }
   return run;
 }
 

@@ -395,29 +395,39 @@ TEST_F(BarInBrowserTest, ClosingTheBarDuringACommandWaitsForTheCommand) {
 
 // Once the host page has loaded, the bar fills in what was saved for it, by
 // itself and without a word; not where the option is off or the site says
-// no, and a page that answers its own submit with itself is not filled
-// again at once.
+// no. A page that answers its own submit with itself, under the same query
+// or a new one (a failed sign-in: login.html?attempt=2), is not filled again
+// at once, though its default record matches every query.
 TEST_F(BarInBrowserTest, AutoloadFillsASavedPageWhenItHasLoaded) {
-  QUrl noauto = login;
-  noauto.setQuery(QStringLiteral("noauto"));
+  const QUrl noauto = FixtureServer::Instance().Url("noauto/login.html");
   std::string text = SettingsText({login, noauto});
-  const std::string noautoUrl = noauto.toString(QUrl::FullyEncoded).toStdString();
-  text.replace(text.find("url=\"" + noautoUrl + "\""), 0, "noauto=\"1\" ");
+  const auto mark = [&text](const QUrl& site, const std::string& attributes) {
+    const std::string url = site.toString(QUrl::FullyEncoded).toStdString();
+    text.replace(text.find("url=\"" + url + "\""), 0, attributes + " ");
+  };
+  mark(login, "default=\"-1\"");
+  mark(noauto, "noauto=\"1\"");
   WriteSettings(text);
   OpenWithBar(FixtureServer::Instance().Url("register.html"));
 
-  OpenPage(login);
+  const auto attempt = [this](const char* query) {
+    QUrl page = login;
+    if (*query != '\0') page.setQuery(QString::fromLatin1(query));
+    return page;
+  };
+  OpenPage(attempt("attempt=1"));
   EXPECT_TRUE(WaitFor([&] { return Value("user") == "alice"; }));
-  OpenPage(login);  // the same page again at once: left alone
-  Settle(500);
-  EXPECT_EQ(Value("user"), "");
+  for (const char* query : {"attempt=2", "", "attempt=3"}) {
+    OpenPage(attempt(query));
+    Settle(500);
+    EXPECT_EQ(Value("user"), "") << query;
+  }
   OpenPage(noauto);
   Settle(500);
   EXPECT_EQ(Value("user"), "");
   EXPECT_THAT(ModuleBoxes(), IsEmpty());
 
-  QUrl off = login;
-  off.setQuery(QStringLiteral("off"));
+  const QUrl off = FixtureServer::Instance().Url("off/login.html");
   std::string optionOff = SettingsText({off});
   optionOff.replace(optionOff.find("<options/>"), 10, "<options Autoload=\"0\"/>");
   WriteSettings(optionOff);

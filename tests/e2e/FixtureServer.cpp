@@ -17,6 +17,10 @@ QByteArray Response(int status, const QByteArray& type, const QByteArray& body) 
          "\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n" + body;
 }
 
+QByteArray NotFound() {
+  return Response(404, "text/html", "<!DOCTYPE html><title>Not found</title><p>Not found");
+}
+
 }  // namespace
 
 FixtureServer& FixtureServer::Instance() {
@@ -54,10 +58,16 @@ QByteArray FixtureServer::Answer(const QByteArray& request) const {
   QByteArray path = words.value(1);
   path = path.left(path.indexOf('?') >= 0 ? path.indexOf('?') : path.size());
   const QString name = QString::fromUtf8(path).mid(1);
+  if (words.value(0) != "GET" || name.isEmpty() || name.contains(QLatin1String("..")))
+    return NotFound();
+  // A folder that the fixtures do not have is not looked at: /a/login.html
+  // is login.html, so that a test has as many addresses of one page as it
+  // needs.
   QFile file(root_ + QLatin1Char('/') + name);
-  if (words.value(0) != "GET" || name.isEmpty() || name.contains(QLatin1String("..")) ||
-      !file.open(QIODevice::ReadOnly))
-    return Response(404, "text/html", "<!DOCTYPE html><title>Not found</title><p>Not found");
+  if (!file.open(QIODevice::ReadOnly)) {
+    file.setFileName(root_ + QLatin1Char('/') + name.section(QLatin1Char('/'), -1));
+    if (!file.open(QIODevice::ReadOnly)) return NotFound();
+  }
   QByteArray body = file.readAll();
   body.replace("{{ORIGIN_A}}", Origin(*first_).toUtf8());
   body.replace("{{ORIGIN_B}}", Origin(*second_).toUtf8());

@@ -7,7 +7,8 @@
 
 // Serves tests/fixtures over HTTP on two loopback ports, that is two origins.
 // In served HTML, {{ORIGIN_A}} and {{ORIGIN_B}} stand for the two origins.
-// Any other path answers 404 with a small page.
+// A folder the fixtures do not have is not looked at (/a/login.html serves
+// login.html); any other name answers 404 with a small page.
 class FixtureServer {
  public:
   // Started on first use, kept for the whole test run.

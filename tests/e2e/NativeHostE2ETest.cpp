@@ -290,6 +290,65 @@ TEST_F(NativeHostE2ETest, DeleteAsksAndRemovesOnlyOnYes) {
   EXPECT_THAT(host->Texts("status", "text"), Contains(QString(bar::kDeletedStatus)));
 }
 
+// Save opens the options dialog in the host, which the scripted dialogs
+// answer there: Cancel leaves the file alone, OK stores what the page shows,
+// and Load then puts it back.
+TEST_F(NativeHostE2ETest, SaveStoresWhatThePageShowsOnlyWhenTheDialogIsOKd) {
+  const std::string empty = "<korvane><sites/><options/></korvane>";
+  WriteSettings(empty);
+  driver_.Eval(QStringLiteral("user.value = 'bob'; pass.value = 'n3w'"));
+  auto host = StartHost("Cancel,OK");
+  host->Command("SAVEURL", login_);
+  ASSERT_TRUE(host->Done());
+  EXPECT_EQ(ReadSettings(), empty);
+  host->Command("SAVEURL", login_);
+  ASSERT_TRUE(host->Done());
+  EXPECT_THAT(ReadSettings(), AllOf(HasSubstr("value=\"bob\""), HasSubstr("value=\"n3w\"")));
+  EXPECT_THAT(Read(BoxLog()), AllOf(HasSubstr("window\tIE Korvane options\t\tCancel\n"),
+                                    HasSubstr("window\tIE Korvane options\t\tOK\n")));
+  EXPECT_THAT(host->Texts("status", "text"), Contains(QString(bar::kSavedStatus)));
+
+  driver_.Eval(QStringLiteral("user.value = ''; pass.value = ''"));
+  host->Command("LOADURL", login_);
+  ASSERT_TRUE(host->Done());
+  EXPECT_EQ(Fields(), "bob|n3w");
+}
+
+// The host and another program of the settings store save at once (the
+// worker saves as the editor does: age check, change, save, under the
+// settings lock): every site of both ends up in the file.
+TEST_F(NativeHostE2ETest, TheHostAndAnotherProgramSavingAtOnceLoseNothing) {
+  constexpr int kSaves = 15;
+  constexpr int kWorkerSites = 100;
+  std::string answers;
+  for (int save = 0; save < kSaves; ++save) answers += "OK,";
+  auto host = StartHost(answers);
+  test::ChildProcess worker({KORVANE_SETTINGS_WORKER, "add-sites", "https://editor.example/",
+                             std::to_string(kWorkerSites)},
+                            env.Root() + "/worker.log");
+  std::vector<std::string> saved;
+  for (int save = 0; save < kSaves; ++save) {
+    QUrl tab = login_;
+    tab.setQuery(QStringLiteral("n=%1").arg(save));
+    driver_.Load(tab);
+    driver_.Eval(QStringLiteral("user.value = 'bob'"));
+    host->Command("SAVEURL", tab);
+    ASSERT_TRUE(host->Done());
+    saved.push_back(tab.toString(QUrl::FullyEncoded).toStdString());
+  }
+  ASSERT_EQ(worker.Wait(), 0) << worker.Output();
+  const std::string file = ReadSettings();
+  std::vector<std::string> lost;
+  for (const std::string& url : saved)
+    if (file.find("url=\"" + url + "\"") == std::string::npos) lost.push_back(url);
+  for (int site = 0; site < kWorkerSites; ++site) {
+    const std::string url = "https://editor.example/" + std::to_string(site);
+    if (file.find("url=\"" + url + "\"") == std::string::npos) lost.push_back(url);
+  }
+  EXPECT_THAT(lost, IsEmpty()) << Read(BoxLog());
+  EXPECT_EQ(Read(HostLog()), "");
+}
+
 // A reply that breaks the protocol ends the host at once with one log line
 // (which never holds what was sent); one the page made up ends the command
 // with an error, and the host goes on. Either way the page is left as it was
@@ -414,6 +473,75 @@ TEST_F(NativeHostE2ETest, TheTabAsTheExtensionTellsOfIt) {
     test::WaitFor([&] { return !host->Texts("hello", "version").empty(); });
     host->CloseInput();
     EXPECT_EQ(host->Ended(), 0);
+    EXPECT_EQ(Read(HostLog()), "");
+  }
+}
+
+// The fill the extension asks for when a tab has loaded is the bar's own
+// automatic fill: with the "Autoload" option on it fills the saved page,
+// not a site that says no nor a tab that shows no site's page; whatever
+// goes wrong, it shows no box, no status line and ends without an error.
+// Its end says whether the option is on; with it off the page is never
+// asked anything.
+TEST_F(NativeHostE2ETest, AutoloadFillsSilentlyAndSaysWhetherTheOptionIsOn) {
+  const auto with = [this](const std::string& from, const std::string& to) {
+    std::string settings = saved_;
+    return settings.replace(settings.find(from), from.size(), to);
+  };
+  const struct {
+    const char* what;
+    std::string settings;
+    QUrl tab;
+    std::vector<std::string> beforeFirstCall;
+    bool on;
+    const char* fields;
+    bool asksThePage;
+  } cases[] = {
+      {"the option on", saved_, login_, {}, true, "alice|s3cret", true},
+      {"the option off",
+       with("<options/>", "<options Autoload=\"0\"/>"),
+       login_,
+       {},
+       false,
+       "|",
+       false},
+      {"a site that says no",
+       with("\"><inbox", "\" noauto=\"1\"><inbox"),
+       login_,
+       {},
+       true,
+       "|",
+       true},
+      {"no site's page", saved_, QUrl("about:blank"), {}, true, "|", false},
+      {"a site's script",
+       with("\"><inbox", "\" oncomplete=\"document.title = 'x'\"><inbox"),
+       login_,
+       {},
+       true,
+       "alice|s3cret",
+       true},
+      {"the tab closed", saved_, login_, {R"({"type":"gone"})"}, true, "|", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteSettings(c.settings);
+    driver_.Load(login_);
+    auto host = StartHost();
+    host->tamper = [&](int call) -> std::optional<ExtensionPlayer::Instead> {
+      if (call == 1 && !c.beforeFirstCall.empty())
+        return ExtensionPlayer::Instead{c.beforeFirstCall, true};
+      return std::nullopt;
+    };
+    host->Command(bar::kAutomaticFillName, c.tab);
+    const std::optional<QJsonObject> done = host->Done();
+    ASSERT_TRUE(done);
+    EXPECT_EQ(*done, (QJsonObject{{"type", "done"}, {"autoload", c.on}}));
+    EXPECT_EQ(Fields(), c.fields);
+    EXPECT_EQ(host->calls > 0, c.asksThePage);
+    EXPECT_THAT(host->Texts("status", "text"), IsEmpty());
+    host->CloseInput();
+    EXPECT_EQ(host->Ended(), 0);
+    EXPECT_EQ(Read(BoxLog()), "");
     EXPECT_EQ(Read(HostLog()), "");
   }
 }

@@ -1,6 +1,7 @@
 // The extension's scripts against a stand-in of the browser's API (node's
 // own test runner, no browser): who may start a command, how the host's
-// messages reach the tab and back, and what the content script answers.
+// messages reach the tab and back, when a page is filled by itself, and
+// what the content script answers.
 import {test} from 'node:test';
 import assert from 'node:assert/strict';
 import {readFileSync} from 'node:fs';
@@ -17,7 +18,7 @@ function event() {
 // The API as the background sees it, recording what the scripts did.
 function fakeApi() {
   const api = {
-    ports: [], sentToTabs: [], updated: [], told: [], tabReplies: [],
+    ports: [], sentToTabs: [], updated: [], told: [], tabReplies: [], shown: {}, clock: {now: 1e6},
     runtime: {
       id: 'ownid', getURL: (path) => kOwn + path, onMessage: event(),
       sendMessage: (m) => { api.told.push(m); return Promise.resolve(); },
@@ -32,7 +33,7 @@ function fakeApi() {
     tabs: {
       onUpdated: event(), onRemoved: event(),
       query: async () => [{id: 5, url: 'https://example.org/login'}],
-      get: async (id) => ({id, url: 'https://example.org/other'}),
+      get: async (id) => api.shown[id] ?? {id, url: 'https://example.org/other'},
       sendMessage: (tabId, message, options) => {
         api.sentToTabs.push({tabId, message, options});
         return api.tabReplies.length ? api.tabReplies.shift() : Promise.reject(new Error('none'));
@@ -47,7 +48,8 @@ function fakeApi() {
 
 function background() {
   const api = fakeApi();
-  const context = vm.createContext({chrome: api, console, URLSearchParams});
+  const context = vm.createContext({chrome: api, console, URL, URLSearchParams, clock: api.clock});
+  vm.runInContext('Date.now = () => clock.now;', context);
   vm.runInContext(source('background.js'), context, {filename: 'background.js'});
   // Asks as `sender`; answers the background's response, or 'refused'.
   api.ask = (message, sender) => new Promise((resolve) => {
@@ -113,11 +115,15 @@ test('a command holds its port until the host has ended it', async () => {
   same(port.posted.slice(4), [{type: 'tab', url: 'https://example.org/next'}, {type: 'gone'}]);
 
   port.onMessage.fire({type: 'status', text: 'Filled.'});
+  // The help page opens from the extension's own copy: the browsers refuse
+  // an extension's file: addresses.
   port.onMessage.fire({type: 'navigate', url: 'file:///usr/share/korvane/HTML/helpeng.html'});
+  port.onMessage.fire({type: 'navigate', url: 'https://example.org/other'});
   port.onMessage.fire({type: 'done', error: 'It failed.'});
   await settle();
   assert.equal(port.connected, false);
-  same(api.updated, [{tabId: 5, change: {url: 'file:///usr/share/korvane/HTML/helpeng.html'}}]);
+  same(api.updated, [{tabId: 5, change: {url: 'chrome-extension://ownid/helpeng.html'}},
+                     {tabId: 5, change: {url: 'https://example.org/other'}}]);
   same(api.told, [{kind: 'status', text: 'Filled.'}, {kind: 'done', error: 'It failed.'}]);
 
   // The next command gets a host of its own; the old port is not heard.
@@ -140,6 +146,129 @@ test('a host that ends in the middle of a command is told, and the next starts a
   await settle();
   assert.equal(api.ports.length, 2);
   assert.equal(api.ports[1].posted[0].name, 'SAVEURL');
+});
+
+// A tab's top document has loaded: the browser's news, with the tab as the
+// tabs API shows it.
+function load(api, tabId, url) {
+  api.shown[tabId] = {id: tabId, url, status: 'complete'};
+  api.tabs.onUpdated.fire(tabId, {status: 'complete'}, api.shown[tabId]);
+}
+const automaticFills = (api) => api.ports.map((p) => p.posted[0])
+    .filter((m) => m.name === 'AUTOLOAD').map((m) => `${m.tab.id} ${m.tab.url}`);
+
+test('a site\'s page that has loaded is filled by itself, once in ten seconds per tab and page', async () => {
+  const api = background();
+  const cases = [
+    {url: 'https://example.org/login?attempt=1', filled: true},
+    {url: 'https://example.org/login?attempt=2', filled: false, what: 'a new query'},
+    {url: 'https://example.org/login#failed', filled: false, what: 'a fragment'},
+    {url: 'https://example.org/login/', filled: true, what: 'another path'},
+    {url: 'http://example.org/login', filled: true},
+    {url: 'file:///home/u/form.html', filled: true},
+    {url: 'chrome://newtab/', filled: false},
+    {url: 'about:blank', filled: false},
+    {url: 'chrome-extension://ownid/popup.html', filled: false},
+    {url: 'data:text/html,<input>', filled: false},
+    {url: 'view-source:https://example.org/login', filled: false},
+  ];
+  for (const c of cases) {
+    const before = api.ports.length;
+    load(api, 5, c.url);
+    assert.equal(api.ports.length - before, c.filled ? 1 : 0, c.what ?? c.url);
+    if (c.filled) {
+      same(api.ports.at(-1).posted[0], {type: 'command', name: 'AUTOLOAD', tab: {id: 5, url: c.url}});
+      api.ports.at(-1).onMessage.fire({type: 'done', autoload: true});
+      assert.equal(api.ports.at(-1).connected, false);
+    }
+  }
+  // Another tab is a page of its own; news that is no load starts nothing.
+  load(api, 6, 'https://example.org/login?attempt=3');
+  api.ports.at(-1).onMessage.fire({type: 'done', autoload: true});
+  api.tabs.onUpdated.fire(5, {title: 'Sign in'}, {id: 5, url: 'https://example.org/login'});
+  api.tabs.onUpdated.fire(5, {status: 'loading'}, {id: 5, url: 'https://example.org/login'});
+  api.clock.now += 9999;
+  load(api, 5, 'https://example.org/login?attempt=4');
+  api.clock.now += 1;
+  load(api, 5, 'https://example.org/login?attempt=5');
+  same(automaticFills(api).slice(4), ['6 https://example.org/login?attempt=3',
+                                      '5 https://example.org/login?attempt=5']);
+  same(api.told, []);  // the popup hears nothing of it
+});
+
+test('the host\'s word that the option is off spares a host per page for a minute, or until the user\'s next command', async () => {
+  const api = background();
+  const popup = {id: 'ownid', url: kOwn + 'popup.html'};
+  load(api, 5, 'https://a.example/');
+  api.ports[0].onMessage.fire({type: 'done', autoload: false});
+  load(api, 5, 'https://b.example/');
+  api.clock.now += 59999;
+  load(api, 5, 'https://c.example/');
+  assert.equal(api.ports.length, 1);
+  api.clock.now += 1;
+  load(api, 5, 'https://d.example/');
+  assert.equal(api.ports.length, 2);
+  api.ports[1].onMessage.fire({type: 'done', autoload: false});
+
+  // The options dialog may have turned it on.
+  await api.ask({kind: 'command', name: 'OPTIONS'}, popup);
+  api.ports[2].onMessage.fire({type: 'done'});
+  load(api, 5, 'https://e.example/');
+  same(automaticFills(api), ['5 https://a.example/', '5 https://d.example/', '5 https://e.example/']);
+});
+
+test('an automatic fill never stands in the way of the user\'s command, and never speaks', async () => {
+  const api = background();
+  const popup = {id: 'ownid', url: kOwn + 'popup.html'};
+  load(api, 5, 'https://example.org/login');
+  const automatic = api.ports[0];
+  automatic.onMessage.fire({type: 'status', text: 'Filled.'});
+  automatic.onMessage.fire({type: 'navigate', url: 'https://elsewhere.example/'});
+  same(api.told, []);
+  same(api.updated, []);
+
+  // The user asks meanwhile: the fill is let go, the command starts at once.
+  same(await api.ask({kind: 'command', name: 'SAVEURL'}, popup), {started: true});
+  assert.equal(automatic.connected, false);
+  const command = api.ports[1];
+  assert.equal(command.posted[0].name, 'SAVEURL');
+  automatic.onMessage.fire({type: 'done', autoload: true});
+  automatic.onDisconnect.fire();
+  assert.equal(command.connected, true);
+  same(api.told, []);
+
+  // Pages that load while the user's command runs are left alone.
+  load(api, 6, 'https://example.org/news');
+  command.onMessage.fire({type: 'done'});
+  await settle();
+  same(api.told, [{kind: 'done', error: ''}]);
+  assert.equal(api.ports.length, 2);
+
+  // The page whose fill was let go is filled when it loads again; a host
+  // that ends in the middle of an automatic fill is no news to the user.
+  load(api, 5, 'https://example.org/login');
+  assert.equal(api.ports.length, 3);
+  api.ports[2].onDisconnect.fire();
+  await settle();
+  same(api.told, [{kind: 'done', error: ''}]);
+});
+
+test('pages that load during an automatic fill wait their turn, if their tab still shows them', async () => {
+  const api = background();
+  load(api, 5, 'https://a.example/');
+  load(api, 6, 'https://b.example/');
+  load(api, 7, 'https://c.example/');
+  load(api, 8, 'https://d.example/');
+  load(api, 6, 'https://b.example/two');  // the later load of a tab stands for it
+  api.shown[7] = {id: 7, url: 'https://c.example/moved', status: 'loading'};
+  api.tabs.onRemoved.fire(8);
+  assert.equal(api.ports.length, 1);
+  api.ports[0].onMessage.fire({type: 'done', autoload: true});
+  await settle();
+  same(automaticFills(api), ['5 https://a.example/', '6 https://b.example/two']);
+  api.ports[1].onMessage.fire({type: 'done', autoload: true});
+  await settle();
+  assert.equal(api.ports.length, 2);
 });
 
 test('the content script answers the background only, with the library\'s reply', () => {

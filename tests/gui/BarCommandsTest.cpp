@@ -7,6 +7,7 @@
 #include <QDeadlineTimer>
 #include <QDialog>
 #include <QTimer>
+#include <QUrl>
 #include <QWidget>
 #include <filesystem>
 #include <functional>
@@ -382,6 +383,45 @@ TEST_F(BarCommandsTest, TheErrorPageIsNoSite) {
   }
   EXPECT_EQ(ReadSettings(), before);
   EXPECT_THAT(statuses, IsEmpty());
+}
+
+// The fill that starts by itself runs only with the "Autoload" option on (a
+// hand-edited value that is no truth is off), and never says a word: not on
+// the error page either. The address it starts on is a site's page, and
+// not the help page.
+TEST_F(BarCommandsTest, TheAutomaticFillRunsOnlyWithItsOptionOn) {
+  page->AddInput({.type = "text", .id = "user", .name = "user"});
+  struct Case {
+    std::string options;
+    bool on;
+  };
+  for (const Case& test :
+       {Case{"<options/>", true}, Case{"<options Autoload=\"-1\"/>", true},
+        Case{"<options Autoload=\"0\"/>", false}, Case{"<options Autoload=\"maybe\"/>", false}}) {
+    SCOPED_TRACE(test.options);
+    WriteSettings("<korvane><sites>" + Site(kPage, UserRecord("own")) + "</sites>" + test.options +
+                  "</korvane>");
+    settings::SettingsStartup();
+    page->Elements()[0]->SetValue("");
+    EXPECT_EQ(AutoloadOn(), test.on);
+    BarCommandHost host = Host();
+    RunAutomaticFill(host);
+    EXPECT_EQ(page->Elements()[0]->CurrentValue(), test.on ? "own" : "");
+    page->SetUrl("chrome-error://chromewebdata/");
+    page->Elements()[0]->SetValue("");
+    RunAutomaticFill(host);
+    EXPECT_EQ(page->Elements()[0]->CurrentValue(), "");
+    page->SetUrl(kPage);
+    settings::SettingsShutdown();
+  }
+  EXPECT_THAT(Shown(), IsEmpty());
+  EXPECT_THAT(statuses, IsEmpty());
+
+  EXPECT_TRUE(StartsAutomaticFill(QUrl(kPage)));
+  EXPECT_TRUE(StartsAutomaticFill(QUrl("file:///home/u/form.html")));
+  EXPECT_FALSE(StartsAutomaticFill(QUrl("about:blank")));
+  EXPECT_FALSE(StartsAutomaticFill(QUrl("chrome-extension://x/popup.html")));
+  EXPECT_FALSE(StartsAutomaticFill(QUrl(QString::fromStdString(HelpPageAddress()))));
 }
 
 // A site that gave no browser: the commands say so and touch nothing, and

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the build into a scratch prefix and checks what a desktop sees of
 # it: the programs, the bar's module, the HTML pages, the browser
-# extension's folders (each manifest JSON), two desktop entries
+# extension's folders (each manifest JSON), the browsers' system-wide host
+# manifests naming the installed host, two desktop entries
 # that pass desktop-file-validate, each naming an icon that is installed.
 #   check-install.sh BUILD_DIR DESKTOP_FILE_VALIDATE
 set -euo pipefail
@@ -26,6 +27,16 @@ for browser in chromium firefox; do
 string(JSON id GET "${text}" manifest_version)' >"$prefix/json.cmake"
   cmake -DFILE="$prefix/share/korvane/extension/$browser/manifest.json" -P "$prefix/json.cmake" ||
     { echo "$browser's manifest is no manifest"; fail=1; }
+done
+echo 'file(READ ${FILE} text)
+string(JSON path GET "${text}" path)
+if(NOT path STREQUAL HOST)
+  message(FATAL_ERROR "${FILE} names ${path}")
+endif()' >"$prefix/host.cmake"
+for manifest in etc/chromium/native-messaging-hosts lib/mozilla/native-messaging-hosts; do
+  cmake -DFILE="$prefix/$manifest/korvane.native_host.json" \
+        -DHOST="$prefix/bin/korvane-native-host" -P "$prefix/host.cmake" ||
+    { echo "no host manifest in $manifest naming the installed host"; fail=1; }
 done
 for entry in korvane korvane-browser; do
   desktop=$prefix/share/applications/$entry.desktop

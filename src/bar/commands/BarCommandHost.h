@@ -19,6 +19,10 @@ using OptionsDialogOpener = std::function<bool(
 
 // The real dialog, shown modally.
 OptionsDialogOpener ModalOptionsDialog();
+// The real dialog, answered by the scripted dialogs where the environment
+// asks for them (a process whose windows no test can reach), else shown
+// modally.
+OptionsDialogOpener ScriptableOptionsDialog();
 
 // What a bar command acts on, taken when the command starts.
 struct BarCommandHost {

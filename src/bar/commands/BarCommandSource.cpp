@@ -41,7 +41,7 @@ com::HRESULT BarBrowserInvoke(std::int32_t number, BarCommandSource& source) {
 }
 
 void PostAutomaticFill(BarCommandSource& source) {
-  source.Post("AUTOLOAD", RunAutomaticFill);
+  source.Post(kAutomaticFillName, RunAutomaticFill);
 }
 
 }  // namespace korvane::bar

@@ -118,9 +118,8 @@ void FlushAfterFailure(html::WebBrowser& browser) {
 }  // namespace
 
 void RunAutomaticFill(BarCommandHost& host) {
-  if (host.browser == nullptr) return;
+  if (host.browser == nullptr || !AutoloadOn()) return;
   try {
-    if (!settings::Options->GetOption(settings::TKorvaneOptions::kAutoload).ToTruth()) return;
     const std::shared_ptr<html::Document> document = host.browser->CurrentDocument();
     if (IsErrorPageAddress(document->Url())) return;
     formfill::FillPage(document, true);
@@ -132,8 +131,24 @@ void RunAutomaticFill(BarCommandHost& host) {
   }
 }
 
+bool AutoloadOn() {
+  try {
+    return settings::Options->GetOption(settings::TKorvaneOptions::kAutoload).ToTruth();
+  } catch (...) {
+    return false;
+  }
+}
+
+bool StartsAutomaticFill(const QUrl& address) {
+  return IsSitePageAddress(address) && address != QUrl(QString::fromStdString(HelpPageAddress()));
+}
+
 OptionsDialogOpener ModalOptionsDialog() {
   return options_dialog::ShowOptionsDialog;
+}
+
+OptionsDialogOpener ScriptableOptionsDialog() {
+  return options_dialog::AnswerOrShowOptionsDialog;
 }
 
 std::string PasswordStatusText(const formfill::GeneratedPasswordResult& result) {

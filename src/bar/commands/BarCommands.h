@@ -34,11 +34,23 @@ void RunBarCommand(std::int32_t number, BarCommandHost& host);
 // The bar's line after GENPWD.
 std::string PasswordStatusText(const formfill::GeneratedPasswordResult& result);
 
+// The name the fill that starts by itself runs under: no command of the
+// bar's page, so no page can ask for it.
+inline constexpr const char* kAutomaticFillName = "AUTOLOAD";
+
 // The fill that starts by itself once the host page has loaded, when the
 // "Autoload" option is on: FillPage in automatic mode, so the site's noauto
 // flag and the "autoloadcommon" option decide the rest. It shows nothing:
 // the user asked for nothing. Not on the browser's error page.
 void RunAutomaticFill(BarCommandHost& host);
+
+// Whether the "Autoload" option is on; a hand-edited value that is no truth
+// counts as off.
+bool AutoloadOn();
+
+// Whether a fill starts by itself when `address` has loaded: a site's page
+// (IsSitePageAddress), and not our help page.
+bool StartsAutomaticFill(const QUrl& address);
 
 // The text LOADURL shows for an address without a site record of its own.
 std::string OnlyDefaultValuesText(const std::string& address);

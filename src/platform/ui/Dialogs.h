@@ -35,6 +35,13 @@ class Dialogs {
   virtual std::optional<std::string> SaveFileName(const std::string& caption,
                                                   const std::string& filter,
                                                   const std::string& startFolder) = 0;
+  // A window of the product's own (the options dialog) answered in place of
+  // a person: true for OK, false for Cancel. Dialogs that open windows answer
+  // nothing (nullopt): the person does, in the window.
+  virtual std::optional<bool> AnswerForWindow(const std::string& caption) {
+    (void)caption;
+    return std::nullopt;
+  }
 };
 
 // The process's dialogs: whatever was installed with InstallDialogs, else
@@ -52,7 +59,7 @@ void ShowMessage(const std::string& text);
 
 // One box as shown, for logs and test recorders.
 struct ShownBox {
-  std::string kind;  // "message", "yesno", "input", "hidden input", "open", "save"
+  std::string kind;  // "message", "yesno", "input", "hidden input", "open", "save", "window"
   std::string caption;
   std::string text;    // the file dialogs' filter
   std::string answer;  // "OK", "Yes", "No", "Cancel" or the text given
@@ -84,6 +91,8 @@ class ScriptedDialogs : public Dialogs {
                                           const std::string& startFolder) override;
   std::optional<std::string> SaveFileName(const std::string& caption, const std::string& filter,
                                           const std::string& startFolder) override;
+  // "OK" answers OK; anything else, or no answer left, Cancel.
+  std::optional<bool> AnswerForWindow(const std::string& caption) override;
 
  private:
   std::optional<std::string> FileName(const char* kind, const std::string& caption,

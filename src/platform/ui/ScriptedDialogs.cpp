@@ -136,4 +136,10 @@ std::optional<std::string> ScriptedDialogs::SaveFileName(const std::string& capt
   return FileName("save", caption, filter, startFolder);
 }
 
+std::optional<bool> ScriptedDialogs::AnswerForWindow(const std::string& caption) {
+  const bool ok = NextAnswer() == "OK";
+  Record({"window", caption, "", ok ? "OK" : "Cancel", Icon::None});
+  return ok;
+}
+
 }  // namespace korvane::ui
