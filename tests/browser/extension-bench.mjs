@@ -130,7 +130,8 @@ async function popupToCommand(bench) {
 
 async function main() {
   const fixtures = await serveFixtures();
-  const run = await startChromium();
+  // The page's load must not start an automatic fill of its own.
+  const run = await startChromium({options: {Autoload: '0'}});
   try {
     const page = await run.browser.newPage();
     await page.goto(`${fixtures.origins[0]}/${kPage}`);
