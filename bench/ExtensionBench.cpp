@@ -15,6 +15,7 @@
 #include <QStandardPaths>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "HandWrittenRatio.h"
 #include "WebBenchSupport.h"
@@ -110,70 +111,93 @@ void WithBrowser(benchmark::State& state, Body body) {
   }
 }
 
+// The sums of a series of Loads in milliseconds, each checked to have
+// reached the page, as the hand-written fill after it.
+struct LoadSeries {
+  explicit LoadSeries(QJsonValue expected) : lastValue(std::move(expected)) {}
+  void Add(const QJsonObject& answer) {
+    if (answer.value(QLatin1String("loaded")) != lastValue ||
+        answer.value(QLatin1String("handed")) != lastValue)
+      throw std::runtime_error("a fill did not reach the page");
+    load += Milliseconds(answer, "load_ms");
+    hand += Milliseconds(answer, "hand_ms");
+    handInPage += Milliseconds(answer, "hand_page_ms");
+    firstMessage += Milliseconds(answer, "first_message_ms");
+    pageCalls += Milliseconds(answer, "page_ms");
+    ++runs;
+    last = answer;
+  }
+
+  QJsonValue lastValue;
+  double load = 0, hand = 0, handInPage = 0, firstMessage = 0, pageCalls = 0, runs = 0;
+  QJsonObject last;
+};
+
+constexpr int kColdLoads = 15;
+
 // Load pressed in the popup, to the command's end as the popup hears it,
 // against the hand-written fill of the same values run in the page. Target:
-// "ratio" of 3 or below. "round_trips" counts the host's requests that the
-// extension answered, "messages" every message between them, per Load;
-// where the time goes: "first_message_ms" from Load pressed to the host's
-// first message (the host's start), "page_calls_ms" from the host's
-// requests to their replies (the page library's work and the messaging
-// through the tab); the rest is the host's own work and the end's message.
+// "ratio" of 3 or below. An open popup keeps its next command's host
+// started; "cold_ms" and "cold_ratio" are a Load asked for with no popup
+// open (as the shortcuts ask), whose host starts with it. "round_trips"
+// counts the host's requests that the extension answered, "messages" every
+// message between them, per Load. Where the time goes: "first_message_ms"
+// from Load asked for to the host's first message (with the host's start
+// when cold), "page_calls_ms" from the host's requests to their replies
+// (the page library's work and the messaging through the tab); the rest is
+// the host's own work and the end's message.
 void BM_LoadUrlExtension(benchmark::State& state) {
   WithBrowser(state, [&state](BrowserDriver& driver) {
-    const QJsonValue last = driver.Values().last();
     driver.Tell({{QStringLiteral("clear"), kClearInputs},
                  {QStringLiteral("hand"), HandWrittenFill(driver.Values())}});
     driver.Run("load");  // the first page call and the first host of the browser
-    double ours = 0, bare = 0, inPage = 0, firstMessage = 0, pageCalls = 0;
-    QJsonObject answer;
+    LoadSeries popup(driver.Values().last());
     for (auto _ : state) {
-      answer = driver.Run("load");
-      if (answer.value(QLatin1String("loaded")) != last ||
-          answer.value(QLatin1String("handed")) != last)
-        return state.SkipWithError("a fill did not reach the page");
-      ours += Milliseconds(answer, "load_ms") / 1e3;
-      bare += Milliseconds(answer, "hand_ms") / 1e3;
-      inPage += Milliseconds(answer, "hand_page_ms");
-      firstMessage += Milliseconds(answer, "first_message_ms");
-      pageCalls += Milliseconds(answer, "page_ms");
+      const QJsonObject answer = driver.Run("load");
+      popup.Add(answer);
       state.SetIterationTime(Milliseconds(answer, "load_ms") / 1e3);
     }
-    ReportAgainstHandWritten(state, ours, bare);
-    const double runs = static_cast<double>(state.iterations());
-    state.counters["hand_in_page_ms"] = inPage / runs;
-    state.counters["first_message_ms"] = firstMessage / runs;
-    state.counters["page_calls_ms"] = pageCalls / runs;
-    state.counters["round_trips"] = answer.value(QLatin1String("round_trips")).toDouble();
-    state.counters["messages"] = answer.value(QLatin1String("messages")).toDouble();
+    ReportAgainstHandWritten(state, popup.load / 1e3, popup.hand / 1e3);
+    state.counters["hand_in_page_ms"] = popup.handInPage / popup.runs;
+    state.counters["first_message_ms"] = popup.firstMessage / popup.runs;
+    state.counters["page_calls_ms"] = popup.pageCalls / popup.runs;
+    state.counters["round_trips"] = popup.last.value(QLatin1String("round_trips")).toDouble();
+    state.counters["messages"] = popup.last.value(QLatin1String("messages")).toDouble();
+
+    LoadSeries cold(driver.Values().last());
+    for (int run = 0; run < kColdLoads; ++run) cold.Add(driver.Run("cold"));
+    state.counters["cold_ms"] = cold.load / cold.runs;
+    state.counters["cold_ratio"] = cold.load / cold.hand;
+    state.counters["cold_first_message_ms"] = cold.firstMessage / cold.runs;
   });
 }
 BENCHMARK(BM_LoadUrlExtension)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 
-// A popup opened for the page's tab until the command it asks for has
-// started: the popup's load (from its navigation's start), Load pressed to
-// the background's connectNative, and from there to the host's first
-// message. Target: under 100 ms.
+// A popup opened for the page's tab, no other open, until the command it
+// asks for has started: the popup's load (from its navigation's start),
+// then Load pressed, as soon as it has loaded, to the host's first message.
+// The host was started as the popup opened ("started_before_click_ms"
+// earlier). Target: "popup_to_command_ms" under 100 ms.
 void BM_PopupToCommand(benchmark::State& state) {
   WithBrowser(state, [&state](BrowserDriver& driver) {
     driver.Tell({{QStringLiteral("clear"), kClearInputs},
                  {QStringLiteral("hand"), HandWrittenFill(driver.Values())}});
     driver.Run("popup");
-    double load = 0, click = 0, first = 0;
+    double load = 0, click = 0, ahead = 0;
     for (auto _ : state) {
       const QJsonObject answer = driver.Run("popup");
-      const double parts[] = {Milliseconds(answer, "popup_load_ms"),
-                              Milliseconds(answer, "click_to_connect_ms"),
-                              Milliseconds(answer, "connect_to_first_ms")};
-      load += parts[0];
-      click += parts[1];
-      first += parts[2];
-      state.SetIterationTime((parts[0] + parts[1] + parts[2]) / 1e3);
+      const double popupLoad = Milliseconds(answer, "popup_load_ms");
+      const double clickToFirst = Milliseconds(answer, "click_to_first_ms");
+      load += popupLoad;
+      click += clickToFirst;
+      ahead += Milliseconds(answer, "started_before_click_ms");
+      state.SetIterationTime((popupLoad + clickToFirst) / 1e3);
     }
     const double runs = static_cast<double>(state.iterations());
     state.counters["popup_load_ms"] = load / runs;
-    state.counters["click_to_connect_ms"] = click / runs;
-    state.counters["connect_to_first_ms"] = first / runs;
-    state.counters["popup_to_command_ms"] = (load + click + first) / runs;
+    state.counters["click_to_first_ms"] = click / runs;
+    state.counters["started_before_click_ms"] = ahead / runs;
+    state.counters["popup_to_command_ms"] = (load + click) / runs;
   });
 }
 BENCHMARK(BM_PopupToCommand)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);

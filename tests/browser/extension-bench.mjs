@@ -6,11 +6,14 @@
 // line:
 //   out {"ready": true, "values": [...]}   the saved values in page order
 //   in  {"clear": "<script>", "hand": "<script>"}  the benchmark's own page scripts
-//   in  {"run": "load"}   out {"load_ms", "hand_ms", "hand_page_ms", "loaded",
-//                              "handed", "round_trips", "messages",
-//                              "first_message_ms", "page_ms", "error"}
-//   in  {"run": "popup"}  out {"popup_load_ms", "click_to_connect_ms",
-//                              "connect_to_first_ms", "first", "error"}
+//   in  {"run": "load"}   Load pressed in an open popup, then the hand-written fill:
+//                         out {"load_ms", "hand_ms", "hand_page_ms", "loaded", "handed",
+//                              "round_trips", "messages", "first_message_ms",
+//                              "page_ms", "error"}
+//   in  {"run": "cold"}   the same, Load asked for with no popup open (as a
+//                         shortcut asks): its host starts with the command
+//   in  {"run": "popup"}  out {"popup_load_ms", "click_to_first_ms",
+//                              "started_before_click_ms", "error"}
 // and {"failed": "<why>"} before it ends on a failure. The end of its input
 // ends it.
 //   KORVANE_BUILD_DIR=<build> node tests/browser/extension-bench.mjs
@@ -35,33 +38,36 @@ async function saveEveryInput(run, page) {
   return inputs.map(([, value]) => value);
 }
 
-// Counts, in the extension's background, the messages of each port to the
-// host, notes when the port was asked for and its first message came, and
-// adds up the time from each request of the host to its reply (the page's
-// share). Installed again whenever the browser restarted the service worker.
-async function countMessages(worker) {
+// Notes, in the extension's background, each host it starts: when, when
+// it was given its command and when its first message came, its messages
+// both ways, and the time from each of its requests to the reply (the
+// page's share). Installed before the first host starts.
+async function watchHosts(worker) {
   await worker.evaluate(() => {
-    if (globalThis.korvaneBenchCount) return;
-    const count = globalThis.korvaneBenchCount = {};
+    if (globalThis.korvaneBenchHosts) return;
+    const hosts = globalThis.korvaneBenchHosts = [];
     const now = () => performance.timeOrigin + performance.now();
     const connect = chrome.runtime.connectNative.bind(chrome.runtime);
     chrome.runtime.connectNative = (name) => {
-      Object.assign(count, {connectAt: now(), firstAt: 0, first: '', sent: 0, heard: 0,
-                            requests: 0, pageMs: 0});
+      const host = {connectAt: now(), commandAt: 0, firstAt: 0, sent: 0, heard: 0, requests: 0,
+                    pageMs: 0};
+      hosts.push(host);
+      if (hosts.length > 8) hosts.shift();
       const asked = new Map();
       const port = connect(name);
       port.onMessage.addListener((message) => {
-        if (!count.firstAt) Object.assign(count, {firstAt: now(), first: String(message?.type)});
-        ++count.heard;
+        if (!host.firstAt) host.firstAt = now();
+        ++host.heard;
         if (message?.type === 'call' || message?.type === 'install') {
-          ++count.requests;
+          ++host.requests;
           asked.set(message.id, now());
         }
       });
       const post = port.postMessage.bind(port);
       port.postMessage = (message) => {
-        ++count.sent;
-        if (message?.type === 'reply' && asked.has(message.id)) count.pageMs += now() - asked.get(message.id);
+        ++host.sent;
+        if (message?.type === 'command') host.commandAt = now();
+        if (message?.type === 'reply' && asked.has(message.id)) host.pageMs += now() - asked.get(message.id);
         post(message);
       };
       return port;
@@ -69,60 +75,69 @@ async function countMessages(worker) {
   });
 }
 
-// Presses the popup's Load and waits for the command's end, timed in the
-// popup.
-function pressLoad(popup) {
-  return popup.evaluate(() => new Promise((resolve) => {
+// The host of the last command.
+function lastHost(bench) {
+  return bench.worker.evaluate(() => globalThis.korvaneBenchHosts.filter((h) => h.commandAt).at(-1));
+}
+
+// Asks for Load in `page` (the popup's button, or a message of an own page
+// that is no popup) and waits for the command's end, timed there.
+function askLoad(page, tabId) {
+  return page.evaluate((tab) => new Promise((resolve) => {
     let start;
     const heard = (message) => {
       if (message?.kind !== 'done') return;
       chrome.runtime.onMessage.removeListener(heard);
       resolve({ms: performance.now() - start, error: message.error,
-               origin: performance.timeOrigin, start});
+               at: performance.timeOrigin + start});
     };
     chrome.runtime.onMessage.addListener(heard);
     start = performance.now();
-    document.querySelector('button[title^="Load:"]').click();
-  }));
+    if (tab === null) document.querySelector('button[title^="Load:"]').click();
+    else chrome.runtime.sendMessage({kind: 'command', name: 'LOADURL', tabId: tab});
+  }), tabId);
 }
 
-async function load(bench) {
+async function closePopup(bench) {
+  if (bench.popup) await bench.popup.close();
+  bench.popup = null;
+}
+
+// One Load, then the hand-written fill of the same values, each on a
+// cleared page. Timed as the Qt benchmark times the hand-written fill (one
+// round trip into the page), and in the page alone.
+async function load(bench, cold) {
+  if (cold) await closePopup(bench);
+  else bench.popup ??= await popupFor(bench.run, bench.page);
   await bench.page.evaluate(bench.scripts.clear);
-  await countMessages(bench.worker);
-  const pressed = await pressLoad(bench.popup);
+  const pressed = cold ? await askLoad(bench.own, bench.tabId) : await askLoad(bench.popup, null);
   const loaded = await bench.page.evaluate(kLastInput);
-  const count = await bench.worker.evaluate(() => globalThis.korvaneBenchCount);
+  const host = await lastHost(bench);
   await bench.page.evaluate(bench.scripts.clear);
-  // Timed as the Qt benchmark times it (one round trip into the page), and
-  // in the page alone.
   const timedHand = `(() => { const start = performance.now(); const last = ${bench.scripts.hand};` +
                     ' return [performance.now() - start, last]; })()';
   const start = performance.now();
   const [inPage, handed] = await bench.page.evaluate(timedHand);
   const handMs = performance.now() - start;
   return {load_ms: pressed.ms, hand_ms: handMs, hand_page_ms: inPage, loaded, handed,
-          round_trips: count.requests, messages: count.sent + count.heard,
-          first_message_ms: count.firstAt - (pressed.origin + pressed.start), page_ms: count.pageMs,
-          error: pressed.error};
+          round_trips: host.requests, messages: host.sent + host.heard,
+          first_message_ms: host.firstAt - pressed.at, page_ms: host.pageMs, error: pressed.error};
 }
 
-// A new popup for the tab: from its navigation's start to its load, then
-// from Load pressed to the background's connectNative, and from there to
-// the host's first message.
+// A new popup for the tab, no other open: from its navigation's start to
+// its load, then from Load pressed to the host's first message.
 async function popupToCommand(bench) {
+  await closePopup(bench);
   await bench.page.evaluate(bench.scripts.clear);
-  await countMessages(bench.worker);
   const popup = await bench.run.browser.newPage();
   try {
     await popup.goto(bench.popupUrl);
     const loadedMs = await popup.evaluate(
         () => performance.getEntriesByType('navigation')[0].loadEventEnd);
-    const pressed = await pressLoad(popup);
-    const count = await bench.worker.evaluate(() => globalThis.korvaneBenchCount);
-    const clickAt = pressed.origin + pressed.start;
-    return {popup_load_ms: loadedMs, click_to_connect_ms: count.connectAt - clickAt,
-            connect_to_first_ms: count.firstAt - count.connectAt, first: count.first,
-            error: pressed.error};
+    const pressed = await askLoad(popup, null);
+    const host = await lastHost(bench);
+    return {popup_load_ms: loadedMs, click_to_first_ms: host.firstAt - pressed.at,
+            started_before_click_ms: pressed.at - host.connectAt, error: pressed.error};
   } finally {
     await popup.close();
   }
@@ -133,17 +148,23 @@ async function main() {
   // The page's load must not start an automatic fill of its own.
   const run = await startChromium({options: {Autoload: '0'}});
   try {
+    const worker = await extensionWorker(run);
+    await watchHosts(worker);
     const page = await run.browser.newPage();
     await page.goto(`${fixtures.origins[0]}/${kPage}`);
     const values = await saveEveryInput(run, page);
-    const bench = {run, page, worker: await extensionWorker(run), popup: await popupFor(run, page),
-                   popupUrl: `chrome-extension://${await chromiumExtensionId()}/popup.html?tab=${
-                       await tabIdOf(run, page.url())}`};
+    const own = `chrome-extension://${await chromiumExtensionId()}/`;
+    const tabId = await tabIdOf(run, page.url());
+    // The help page, an own page that is no popup, asks as a shortcut does.
+    const ownPage = await run.browser.newPage();
+    await ownPage.goto(`${own}helpeng.html`);
+    const bench = {run, page, worker, tabId, own: ownPage, popup: null,
+                   popupUrl: `${own}popup.html?tab=${tabId}`};
     say({ready: true, values});
     for await (const line of readline.createInterface({input: process.stdin})) {
       const asked = JSON.parse(line);
       if (typeof asked.clear === 'string') bench.scripts = {clear: asked.clear, hand: asked.hand};
-      else if (asked.run === 'load') say(await load(bench));
+      else if (asked.run === 'load' || asked.run === 'cold') say(await load(bench, asked.run === 'cold'));
       else if (asked.run === 'popup') say(await popupToCommand(bench));
       else throw new Error(`not a request: ${line}`);
     }
