@@ -546,6 +546,24 @@ TEST_F(NativeHostE2ETest, AutoloadFillsSilentlyAndSaysWhetherTheOptionIsOn) {
   }
 }
 
+// The extension starts a host ahead while its popup is open: a change of
+// the settings file while that host waited counts for its command, as for
+// a host started with it. Here the "Autoload" option was turned on.
+TEST_F(NativeHostE2ETest, AHostThatWaitedForItsCommandReadsTheSettingsAgain) {
+  std::string off = saved_;
+  off.replace(off.find("<options/>"), 10, "<options Autoload=\"0\"/>");
+  WriteSettings(off);
+  auto host = StartHost();
+  host->Send({{"type", "hello"}});
+  test::WaitFor([&] { return !host->Texts("hello", "version").empty(); });
+  WriteSettings(saved_);
+  host->Command(bar::kAutomaticFillName, login_);
+  const std::optional<QJsonObject> done = host->Done();
+  ASSERT_TRUE(done);
+  EXPECT_EQ(*done, (QJsonObject{{"type", "done"}, {"autoload", true}}));
+  EXPECT_EQ(Fields(), "alice|s3cret");
+}
+
 // The browser closes the port (the tab's window went, the extension was
 // stopped) while the host waits for the page: the host ends with 0, shows
 // no box, and the settings file is as it was.
