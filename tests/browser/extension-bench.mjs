@@ -18,10 +18,11 @@
 // ends it.
 //   KORVANE_BUILD_DIR=<build> node tests/browser/extension-bench.mjs
 import readline from 'node:readline';
-import {chromiumExtensionId, extensionWorker, popupFor, serveFixtures, startChromium,
+import {chromiumExtensionId, extensionWorker, pause, popupFor, serveFixtures, startChromium,
         tabIdOf} from './support.mjs';
 
 const kPage = 'inputs300.html';
+const kSettle = 150;  // ms for the hosts' processes to start or end
 const kLastInput = '[...document.getElementsByTagName("input")].at(-1).value';
 
 function say(object) {
@@ -113,6 +114,9 @@ async function load(bench, cold) {
   const pressed = cold ? await askLoad(bench.own, bench.tabId) : await askLoad(bench.popup, null);
   const loaded = await bench.page.evaluate(kLastInput);
   const host = await lastHost(bench);
+  // The host that ended, and the one started for the popup's next command,
+  // must not share the processors with the hand-written fill.
+  await pause(kSettle);
   await bench.page.evaluate(bench.scripts.clear);
   const timedHand = `(() => { const start = performance.now(); const last = ${bench.scripts.hand};` +
                     ' return [performance.now() - start, last]; })()';
@@ -129,6 +133,7 @@ async function load(bench, cold) {
 async function popupToCommand(bench) {
   await closePopup(bench);
   await bench.page.evaluate(bench.scripts.clear);
+  await pause(kSettle);  // the last popup's host ends
   const popup = await bench.run.browser.newPage();
   try {
     await popup.goto(bench.popupUrl);
