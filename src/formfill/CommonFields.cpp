@@ -1,6 +1,5 @@
 #include "formfill/CommonFields.h"
 
-#include <cctype>
 #include <optional>
 #include <string>
 
@@ -40,13 +39,16 @@ constexpr std::array<CommonField, kCommonFieldCount> kTable{{
 }};
 // clang-format on
 
+char AsciiLower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+}
+
+// ASCII letters only: names, ids and purposes are compared as the table
+// writes them, whatever the process's locale.
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  }
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
   return true;
 }
 
@@ -92,16 +94,6 @@ FieldChoice ByWords(const WordVerdict& words, int maskRow) {
   if (words.kind == WordVerdict::Kind::kKeepOut) return {};
   if (words.kind == WordVerdict::Kind::kField) return {words.row, words.datePart};
   return {maskRow, 0};
-}
-
-// The vCard name is optional on a page: an element that declares none fails
-// the read, and that means "no vCard name".
-std::string VCardNameOrEmpty(html::InputElement& element) {
-  try {
-    return element.VCardName();
-  } catch (const std::exception&) {
-    return {};
-  }
 }
 
 void PutFieldValue(html::InputElement& element, pugi::xml_node commonFields, std::string_view key,
@@ -161,12 +153,12 @@ const std::array<CommonField, kCommonFieldCount>& CommonFieldTable() {
   return kTable;
 }
 
+// Asked of every mask for every input a common field may go into: it
+// allocates nothing.
 bool FitsMask(std::string_view identifier, std::string_view mask) {
   const bool openStart = mask.starts_with('*');
-  const bool openEnd = mask.ends_with('*');
-  std::string core;
-  for (char c : mask)
-    if (c != '*') core += c;
+  const bool openEnd = mask.size() > 1 && mask.ends_with('*');
+  const std::string_view core = mask.substr(openStart ? 1 : 0, mask.size() - openStart - openEnd);
   if (SameIgnoringCase(identifier, core)) return true;
   if (identifier.size() < core.size()) return false;
   if (openEnd && SameIgnoringCase(identifier.substr(0, core.size()), core)) return true;
@@ -203,7 +195,7 @@ int ChooseCommonFieldRow(std::string_view name, std::string_view id, std::string
 }
 
 bool TakesPassword(html::InputElement& element) {
-  const std::string declared = VCardNameOrEmpty(element);
+  const std::string declared = element.VCardNameOrEmpty();
   return declared.empty() || SameIgnoringCase(declared, html::kPurposePassword);
 }
 
@@ -228,9 +220,7 @@ void PutCommonField(const std::shared_ptr<html::InputElement>& element,
         PutFieldValue(*element, commonFields, kTable[kPasswordRow].key, value);
       return;
     }
-    // Read only here: a failing read, the usual answer, is costly, and its
-    // outcome matters to nothing else.
-    const std::string vcardName = VCardNameOrEmpty(*element);
+    const std::string vcardName = element->VCardNameOrEmpty();
     const FieldChoice choice =
         ChooseCommonField(AsciiUpper(name), AsciiUpper(id), vcardName, words);
     if (choice.row < 0 || !Suits(choice.row, words, hints)) return;

@@ -105,6 +105,7 @@ TEST_F(WebEnginePageTest, ReadsInputsInDocumentOrderAsThePageReportsThem) {
         EXPECT_EQ(input->VCardName(), *want.vcard);
       else
         EXPECT_THROW(input->VCardName(), Error);
+      EXPECT_EQ(input->VCardNameOrEmpty(), want.vcard.value_or(""));
     }
     EXPECT_THROW(inputs->Item(inputs->Length()), Error);
   }
@@ -180,6 +181,17 @@ TEST_F(WebEnginePageTest, ElementsKeepTheirIdentityWhenThePageMovesThem) {
   EXPECT_EQ(first->Id(), "email");
   // A fresh collection follows the page's new order.
   EXPECT_EQ(document->Inputs()->Item(0)->Id(), "fname");
+}
+
+// The shown test reads each input where the page has it when asked: one
+// moved into a hidden frame after the read is hidden with that frame.
+TEST_F(WebEnginePageTest, AnInputMovedIntoAHiddenFrameIsNotShown) {
+  auto inputs = Open("hidden-inputs.html")->Inputs();
+  auto moved = ById(*inputs, "visible-user");
+  auto kept = ById(*inputs, "visible-pass");
+  driver_.Eval("frames[0].document.body.appendChild(document.getElementById('visible-user'));");
+  EXPECT_FALSE(moved->ShownAndEditable());
+  EXPECT_TRUE(kept->ShownAndEditable());
 }
 
 TEST_F(WebEnginePageTest, NothingMeantForAPageReachesThePageThatReplacedIt) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,6 +38,16 @@ class InputElement {
   // The element's vCard name, else the one its autocomplete purpose stands
   // for (DeclaredPurpose.h); throws when the element declares neither.
   virtual std::string VCardName() = 0;
+  // VCardName(), or empty where the element declares none. The fill asks it
+  // of every input a common field may go into, where most declare nothing:
+  // an implementation that knows answers without throwing.
+  virtual std::string VCardNameOrEmpty() {
+    try {
+      return VCardName();
+    } catch (const std::exception&) {
+      return {};
+    }
+  }
   // Whether a person can see the element and type into it: not hidden,
   // off the page, zero-sized, disabled or read-only.
   virtual bool ShownAndEditable() = 0;

@@ -143,6 +143,10 @@ class WebEngineInputElement : public InputElement {
     if (declared.empty()) throw Error("The element declares no vCard name.");
     return declared;
   }
+  std::string VCardNameOrEmpty() override {
+    const ElementRow& row = Row();
+    return row.hasVCard ? row.vcard : DeclaredVCardName(row.autocomplete);
+  }
   bool ShownAndEditable() override { return collection_->Shown(index_); }
   InputHints Hints() override { return collection_->Shown(index_) ? Row().hints : InputHints{}; }
   void SetValue(const std::string& value) override { collection_->SetValue(index_, value); }

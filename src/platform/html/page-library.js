@@ -66,8 +66,10 @@ function collection(o) {
 // at least 2 by 2 pixels, visible, not fully transparent, not placed above
 // or left of the page, not clipped away by an overflowing ancestor, and in a
 // frame that passes the same test. Per call, each ancestor's style is read
-// once: the inputs of a form share theirs, and each window's scroll offset.
-let boxes;
+// once (the inputs of a form share theirs), and each window's scroll offset
+// and style reader: reading them through the window object per input costs
+// as much as the style itself.
+let boxes, windows;
 function intersect(a, b) {
   if (!a) return b;
   if (!b) return a;
@@ -78,51 +80,59 @@ function large(r) { return r.right - r.left >= 2 && r.bottom - r.top >= 2; }
 // The element an element is laid out in: its parent, or the host of the
 // shadow root it is the top of.
 function parentOf(el) {
-  const parent = el.parentNode;
-  if (parent && parent.nodeType === 11) return parent.host || null;
-  return el.parentElement;
+  const parent = el.parentElement;
+  if (parent) return parent;
+  const node = el.parentNode;
+  return node && node.nodeType === 11 ? node.host || null : null;
+}
+// A window's scroll offset, style reader and what its frame element does to
+// it; null for a document that shows in no window.
+function windowOf(doc) {
+  const w = doc.defaultView;
+  if (!w) return null;
+  let f = windows.get(w);
+  if (f) return f;
+  f = {doc: doc, x: w.scrollX, y: w.scrollY, style: w.getComputedStyle, w: w, box: null};
+  windows.set(w, f);
+  const frame = w.frameElement;
+  f.box = {hidden: frame ? !shownIn(frame, windowOf(frame.ownerDocument)) : false, clip: null};
+  return f;
 }
 // What an ancestor does to what is inside it: hides it (transparent, a
 // disabled fieldset, clipped to nothing) or clips it.
-function box(el) {
+function box(el, f) {
   let b = boxes.get(el);
   if (b) return b;
-  const w = el.ownerDocument.defaultView;
-  const style = w.getComputedStyle(el);
+  const style = f.style.call(f.w, el);
   const parent = parentOf(el);
-  const outer = parent ? box(parent) : frameBox(w);
+  const outer = parent ? box(parent, f) : f.box;
   let clip = outer.clip;
-  if (style.overflowX !== 'visible' || style.overflowY !== 'visible')
-    clip = intersect(clip, rectOf.call(el));
+  // The shorthand reads as one word where both directions are visible.
+  if (style.overflow !== 'visible') clip = intersect(clip, rectOf.call(el));
   b = {hidden: outer.hidden || style.opacity === '0' || (clip !== null && !large(clip)) ||
                (el.localName === 'fieldset' && el.disabled),
        clip: clip};
   boxes.set(el, b);
   return b;
 }
-// What a frame's element does to the window inside it.
-function frameBox(w) {
-  const frame = w.frameElement;
-  return {hidden: frame ? !shownBox(frame) : false, clip: null};
-}
-function shownBox(el) {
-  const w = el.ownerDocument.defaultView;
-  if (!w) return false;
+// `el` laid out in the window `f`.
+function shownIn(el, f) {
+  if (!f) return false;
   const r = rectOf.call(el);
-  let scroll = boxes.get(w);
-  if (!scroll) boxes.set(w, scroll = {x: w.scrollX, y: w.scrollY});
-  if (!large(r) || r.right + scroll.x <= 0 || r.bottom + scroll.y <= 0) return false;
-  const style = w.getComputedStyle(el);
+  if (!large(r) || r.right + f.x <= 0 || r.bottom + f.y <= 0) return false;
+  const style = f.style.call(f.w, el);
   if (style.visibility !== 'visible' || style.opacity === '0') return false;
   const parent = parentOf(el);
-  const b = parent ? box(parent) : frameBox(w);
+  const b = parent ? box(parent, f) : f.box;
   return !b.hidden && (b.clip === null || large(intersect(b.clip, r)));
 }
 // Asked of the inputs that common fields may go into: it reads styles and
-// positions, so only when such an input is left empty.
-function shown(el) {
+// positions, so only when such an input is left empty. `f` is the window of
+// the collection's document, where the page has left the input.
+function shown(el, f) {
   try {
-    return !el.readOnly && !el.disabled && shownBox(el);
+    const doc = el.ownerDocument;
+    return !el.readOnly && !el.disabled && shownIn(el, f && f.doc === doc ? f : windowOf(doc));
   } catch (e) { return false; }
 }
 // What a person reads on an input besides its name: [labels, placeholder,
@@ -141,9 +151,11 @@ function labelsFor(root) {
   let map = labelMaps.get(root);
   if (map) return map;
   map = new Map();
+  map.enclosing = false;  // whether any label names no input, so may enclose one
   const list = root.nodeType === 9 ? byTag.call(root, 'label') : allOfFragment.call(root, 'label');
   for (let i = 0; i < list.length; ++i) {
     const target = getAttr.call(list[i], 'for');
+    if (target === null) map.enclosing = true;
     if (target === null || target === '') continue;
     const known = map.get(target);
     if (known) known.push(list[i]); else map.set(target, [list[i]]);
@@ -161,14 +173,17 @@ function labelledBy(root, ids) {
   }
   return out.join(' ');
 }
+// Blanks that are more than one space: most labels have none to run together.
+const blanks = /[^\S ]| {2}/;
 function hintsOf(el) {
   try {
     const parts = [];
     const root = rootOf.call(el);
     const id = getAttr.call(el, 'id');
-    const labels = id ? labelsFor(root).get(id) : null;
+    const map = labelsFor(root);
+    const labels = id ? map.get(id) : null;
     for (let i = 0; labels && i < labels.length && i < 4; ++i) parts.push(String(getText.call(labels[i])));
-    const enclosing = closest.call(el, 'label');
+    const enclosing = map.enclosing ? closest.call(el, 'label') : null;
     if (enclosing && getAttr.call(enclosing, 'for') === null) parts.push(String(getText.call(enclosing)));
     const aria = getAttr.call(el, 'aria-label');
     if (aria !== null) parts.push(String(aria));
@@ -179,7 +194,8 @@ function hintsOf(el) {
     if (title !== null) parts.push(String(title));
     const placeholder = getAttr.call(el, 'placeholder');
     const size = getAttr.call(el, 'size');
-    return [parts.join(' ').replace(/\s+/g, ' ').trim().slice(0, 200),
+    const text = parts.join(' ');
+    return [(blanks.test(text) ? text.replace(/\s+/g, ' ') : text).trim().slice(0, 200),
             placeholder === null ? '' : String(placeholder).slice(0, 200),
             Number(el.maxLength), size === null ? -1 : parseInt(size, 10) || -1];
   } catch (e) { return null; }
@@ -371,12 +387,15 @@ const ops = {
     const els = collection(o).els;
     const out = [];
     boxes = new Map();
+    windows = new Map();
+    let f = null;
+    try { f = windowOf(registry(o.path, o.token).doc); } catch (e) {}
     for (let i = 0; i < els.length; ++i) {
       const el = els[i];
       let type, value;
       try { type = typeOf(el); value = String(getValue.call(el)); } catch (e) { continue; }
       if (type !== 'text' && type !== 'password' || value !== '') continue;
-      const visible = shown(el);
+      const visible = shown(el, f);
       out.push(i, visible ? 1 : 0, visible ? el : null);
     }
     // Apart from the layout reads: mixed with them, label lookups cost more.
