@@ -10,6 +10,7 @@
 #include "platform/script/QtScriptControlFactory.h"
 #include "platform/shell/Shell.h"
 #include "platform/ui/QtDialogs.h"
+#include "platform/ui/WindowsToFront.h"
 #include "settings/SettingsFile.h"
 
 namespace {
@@ -43,8 +44,10 @@ int main(int argc, char** argv) {
   // A browser run without a display (headless, in tests) starts the host
   // without one too: Qt would end the process before it could answer.
   korvane::shell::UseOffscreenWithoutDisplay();
-  // The dialogs are real windows of this process.
+  // The dialogs are real windows of this process; they answer a click in
+  // the browser, so they come in front of it.
   QApplication app(argc, argv);
+  korvane::ui::BringWindowsToFront(app);
   // The browser's arguments (the caller's origin, a window) are not needed:
   // the host's manifest names our extension alone.
   return Serve();
