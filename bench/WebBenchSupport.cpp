@@ -1,6 +1,7 @@
 #include "WebBenchSupport.h"
 
 #include <QEventLoop>
+#include <QJsonDocument>
 #include <QPointer>
 #include <QTimer>
 #include <QWebEnginePage>
@@ -65,6 +66,25 @@ QJsonArray SaveSiteOf(html::Document& document) {
       });
   SetEveryCommonField();
   return values;
+}
+
+const QString kClearInputs = QStringLiteral(
+    "for (const e of document.getElementsByTagName('input')) e.value = ''; "
+    "document.body.offsetHeight; document.getElementsByTagName('input').length");
+
+QString HandWrittenFill(const QJsonArray& values) {
+  return QStringLiteral(
+             "(function (values) {"
+             "  const inputs = document.getElementsByTagName('input');"
+             "  for (let i = 0; i < inputs.length; ++i) {"
+             "    const input = inputs[i];"
+             "    input.value = values[i];"
+             "    input.dispatchEvent(new Event('input', {bubbles: true}));"
+             "    input.dispatchEvent(new Event('change', {bubbles: true}));"
+             "  }"
+             "  return inputs[inputs.length - 1].value;"
+             "})(%1)")
+      .arg(QString::fromUtf8(QJsonDocument(values).toJson(QJsonDocument::Compact)));
 }
 
 }  // namespace korvane::bench

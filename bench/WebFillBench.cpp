@@ -13,6 +13,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "HandWrittenRatio.h"
 #include "WebBenchSupport.h"
 #include "formfill/CommonFields.h"
 #include "formfill/PageFill.h"
@@ -26,38 +27,6 @@
 
 namespace korvane::bench {
 namespace {
-
-// Clears the inputs and lets the page lay itself out again, as a page the
-// user looks at has: the fill reads where inputs are on the page, and must
-// not be charged for the layout that the clearing left undone.
-const QString kClearInputs = QStringLiteral(
-    "for (const e of document.getElementsByTagName('input')) e.value = ''; "
-    "document.body.offsetHeight; document.getElementsByTagName('input').length");
-
-// What a page author would write to fill the inputs in one go, with the
-// events of typing.
-QString HandWrittenFill(const QJsonArray& values) {
-  return QStringLiteral(
-             "(function (values) {"
-             "  const inputs = document.getElementsByTagName('input');"
-             "  for (let i = 0; i < inputs.length; ++i) {"
-             "    const input = inputs[i];"
-             "    input.value = values[i];"
-             "    input.dispatchEvent(new Event('input', {bubbles: true}));"
-             "    input.dispatchEvent(new Event('change', {bubbles: true}));"
-             "  }"
-             "  return inputs[inputs.length - 1].value;"
-             "})(%1)")
-      .arg(QString::fromUtf8(QJsonDocument(values).toJson(QJsonDocument::Compact)));
-}
-// The fill's time (`ours`) against the hand-written fill's (`bare`), in
-// seconds over all iterations: the ratio and each per fill.
-void ReportAgainstHandWritten(benchmark::State& state, double ours, double bare) {
-  const double fills = static_cast<double>(state.iterations());
-  state.counters["ratio"] = ours / bare;
-  state.counters["fill_ms"] = ours / fills * 1e3;
-  state.counters["hand_ms"] = bare / fills * 1e3;
-}
 
 // Fills the page at `url` with FillPage against `handWritten` (the same
 // writes made by one page script that ends with the last value) and reports

@@ -5,6 +5,7 @@
 // content script of the command's tab; the tab's address comes from the tabs
 // API, never from the page. When a tab's top document has loaded, the
 // background itself asks for the bar's automatic fill of it (AUTOLOAD).
+// While a popup is open, the host of the next command is started ahead.
 'use strict';
 const api = globalThis.browser ?? globalThis.chrome;
 const kHost = 'korvane.native_host';
@@ -14,7 +15,7 @@ const kShortcuts = {load: 'LOADURL', save: 'SAVEURL', password: 'GENPWD'};
 const kAutoFill = 'AUTOLOAD';  // no command of the popup's: only the background asks for it
 const kAutoFillRepeat = 10000;  // ms in which a tab's page is not filled by itself again
 // How long the host's word that the "Autoload" option is off is believed: a
-// host started for every page costs about 30 ms of a processor.
+// host started for every page costs about 15 ms of a processor.
 const kAutoloadOffFor = 60000;
 const kStopped = 'IE Korvane stopped before the command ended.';
 const kNotSetUp =
@@ -31,6 +32,8 @@ const kNoHostTexts = [
   /^An unexpected error occurred$/,
 ];
 let running = null;  // {port, tabId, automatic}: one command at a time
+let spare = null;  // {port}: a host started ahead for an open popup's next command
+let popups = 0;  // our popups open, each holding a port to the background
 const autoFilled = new Map();  // tab id -> Map(page -> when it was filled by itself)
 const autoFillWaiting = new Map();  // tab id -> the address that loaded meanwhile
 let autoloadOffUntil = 0;
@@ -76,6 +79,7 @@ function end(run, done, gone = kStopped) {
     else tell({kind: 'done', error: gone});
   }
   nextAutoFill();
+  keepSpare();
 }
 
 function reply(port, id, text) {
@@ -118,15 +122,44 @@ function fromHost(run, message) {
   }
 }
 
-function connect(name, tab, automatic) {
-  const port = api.runtime.connectNative(kHost);
-  const run = {port: port, tabId: tab.id, automatic: automatic};
-  running = run;
-  port.onMessage.addListener((message) => fromHost(run, message));
-  port.onDisconnect.addListener((gone) => end(run, null, whyGone(gone ?? port)));
-  port.postMessage({type: 'command', name: name, tab: {id: tab.id, url: tab.url ?? ''}});
+// A new host; it is heard once it runs a command.
+function launch() {
+  const run = {port: api.runtime.connectNative(kHost)};
+  run.port.onMessage.addListener((message) => fromHost(run, message));
+  run.port.onDisconnect.addListener((port) => {
+    const gone = whyGone(port ?? run.port);
+    if (run === spare) spare = null;
+    end(run, null, gone);
+  });
   return run;
 }
+
+function connect(name, tab, automatic) {
+  const run = spare ?? launch();
+  spare = null;
+  Object.assign(run, {tabId: tab.id, automatic: automatic});
+  running = run;
+  run.port.postMessage({type: 'command', name: name, tab: {id: tab.id, url: tab.url ?? ''}});
+  return run;
+}
+
+// While a popup is open a host waits for its next command: the start of a
+// host is most of a short command's time. It is started when a popup opens
+// and after each command, and goes when the last popup closes.
+function keepSpare() {
+  if (popups > 0 && !spare) spare = launch();
+}
+
+api.runtime.onConnect.addListener((popup) => {
+  if (popup.name !== 'popup' || !fromOwnPage(popup.sender)) return;
+  ++popups;
+  keepSpare();
+  popup.onDisconnect.addListener(() => {
+    if (--popups > 0 || !spare) return;
+    disconnect(spare);
+    spare = null;
+  });
+});
 
 // The user's command never waits for an automatic fill: one that runs is
 // let go (its page may fill again when it loads again), and those that

@@ -9,6 +9,9 @@
   const status = document.getElementById('status');
   const tabText = new URLSearchParams(location.search).get('tab');
   const tabId = tabText !== null && /^[0-9]+$/.test(tabText) ? Number(tabText) : undefined;
+  // While this port is open the background keeps a host started for our
+  // next command.
+  api.runtime.connect({name: 'popup'});
 
   function show(text) {
     if (status) status.textContent = text;

@@ -5,68 +5,12 @@
 //   KORVANE_BUILD_DIR=<build> node --test tests/browser/chromium.test.mjs
 import {test, before, after} from 'node:test';
 import assert from 'node:assert/strict';
-import fs from 'node:fs';
-import path from 'node:path';
-import puppeteer from 'puppeteer-core';
-import {extensionFolder, hostManifest, hostProcess, kHostName, pause, scratchRun,
-        serveFixtures, framesValues, kFramesFilled} from './support.mjs';
-
-const extension = extensionFolder('chromium');
-const chromium = process.env.KORVANE_CHROMIUM ?? '/usr/bin/chromium';
-
-// The extension's id follows from the key in its manifest: the first 32 hex
-// digits of the key's SHA-256, written with the letters a to p.
-async function extensionId() {
-  const manifest = JSON.parse(fs.readFileSync(path.join(extension, 'manifest.json'), 'utf8'));
-  const der = Buffer.from(manifest.key, 'base64');
-  const digest = Buffer.from(await crypto.subtle.digest('SHA-256', der)).toString('hex');
-  return [...digest.slice(0, 32)].map((c) => String.fromCharCode(97 + parseInt(c, 16))).join('');
-}
+import {extensionWorker, hostProcess, pause, popupFor, serveFixtures, startChromium,
+        framesValues, kFramesFilled} from './support.mjs';
 
 let fixtures;
-let id;
-before(async () => {
-  fixtures = await serveFixtures();
-  id = await extensionId();
-});
+before(async () => { fixtures = await serveFixtures(); });
 after(() => fixtures.close());
-
-// One browser with its own profile, the host's manifest in it.
-async function start(options) {
-  const run = scratchRun(options);
-  const profile = path.join(run.scratch, 'profile');
-  fs.mkdirSync(path.join(profile, 'NativeMessagingHosts'), {recursive: true});
-  fs.writeFileSync(path.join(profile, 'NativeMessagingHosts', kHostName + '.json'),
-                   hostManifest({allowed_origins: [`chrome-extension://${id}/`]}));
-  run.browser = await puppeteer.launch({
-    executablePath: chromium, headless: true, userDataDir: profile, env: run.env,
-    args: ['--no-sandbox', `--load-extension=${extension}`, `--disable-extensions-except=${extension}`],
-    ignoreDefaultArgs: ['--disable-extensions']});
-  run.close = async () => {
-    await run.browser.close();
-    run.remove();
-  };
-  // A page that loads before the background's first run has registered its
-  // listeners passes unseen.
-  const background = await backgroundOf(run);
-  for (let tries = 0; tries < 200; ++tries) {
-    if (await background.evaluate(() => chrome.tabs.onUpdated.hasListeners())) break;
-    await pause(50);
-  }
-  return run;
-}
-
-async function backgroundOf(run) {
-  const target = await run.browser.waitForTarget(
-      (t) => t.type() === 'service_worker' && t.url().startsWith(`chrome-extension://${id}/`));
-  return target.worker();
-}
-
-// The page's tab as the extension knows it.
-async function tabIdOf(run, url) {
-  return (await backgroundOf(run)).evaluate(async (address) =>
-    (await chrome.tabs.query({})).find((tab) => tab.url === address)?.id, url);
-}
 
 // The automatic fill that follows a page's load (with the option off too,
 // which only its host can tell) has come and gone: the host a test finds
@@ -74,18 +18,6 @@ async function tabIdOf(run, url) {
 async function untilNoHost(run) {
   for (let tries = 0; tries < 40 && hostProcess(run) === null; ++tries) await pause(50);
   for (let tries = 0; tries < 200 && hostProcess(run) !== null; ++tries) await pause(50);
-}
-
-// The popup for the tab, recording what the background tells it.
-async function popupFor(run, page) {
-  const tabId = await tabIdOf(run, page.url());
-  const popup = await run.browser.newPage();
-  await popup.goto(`chrome-extension://${id}/popup.html?tab=${tabId}`);
-  await popup.evaluate(() => {
-    window.heard = [];
-    chrome.runtime.onMessage.addListener((message) => { window.heard.push(message); });
-  });
-  return popup;
 }
 
 // Presses the bar's button and waits for the command's end.
@@ -114,7 +46,7 @@ async function typeIntoFrames(page, values) {
 }
 
 test('Save through the host\'s dialog, then Load after a new visit fills the page and its own frame, never a foreign one', async () => {
-  const run = await start({answers: 'OK', options: {Autoload: '0'}});
+  const run = await startChromium({answers: 'OK', options: {Autoload: '0'}});
   try {
     const page = await open(run, 'frames.html');
     const typed = {top: 'on top', same: 'in frame', other: 'foreign'};
@@ -146,7 +78,7 @@ test('Delete asks: No keeps the record, Yes removes it', async () => {
     {answer: 'No', status: '', kept: true},
     {answer: 'Yes', status: 'Deleted what was saved for this page.', kept: false},
   ]) {
-    const run = await start({answers: answer, sites: [{url, inputs: [['user', 'alice']]}]});
+    const run = await startChromium({answers: answer, sites: [{url, inputs: [['user', 'alice']]}]});
     try {
       const page = await open(run, 'login.html');
       const popup = await popupFor(run, page);
@@ -163,7 +95,7 @@ test('Delete asks: No keeps the record, Yes removes it', async () => {
 
 test('Password, Options, Cookies and Help act on the tab from the host', async () => {
   const url = `${fixtures.origins[0]}/login.html`;
-  const run = await start({answers: 'OK'});
+  const run = await startChromium({answers: 'OK'});
   try {
     const page = await open(run, 'login.html');
     const popup = await popupFor(run, page);
@@ -198,7 +130,7 @@ test('Password, Options, Cookies and Help act on the tab from the host', async (
 test('a page that forges its address is still filled as itself', async () => {
   const url = `${fixtures.origins[0]}/login.html`;
   const forged = `${fixtures.origins[1]}/login.html`;
-  const run = await start({sites: [{url: forged, inputs: [['user', 'victim']]},
+  const run = await startChromium({sites: [{url: forged, inputs: [['user', 'victim']]},
                                    {url, inputs: [['user', 'own']]}],
                            options: {Autoload: '0'}});
   try {
@@ -216,7 +148,7 @@ test('a page that forges its address is still filled as itself', async () => {
 });
 
 test('a page cannot reach the extension, and the browser\'s own pages are not filled', async () => {
-  const run = await start();
+  const run = await startChromium();
   try {
     const page = await open(run, 'login.html');
     assert.equal(await page.evaluate(() => typeof globalThis.chrome?.runtime?.sendMessage), 'undefined');
@@ -233,7 +165,7 @@ test('a page cannot reach the extension, and the browser\'s own pages are not fi
 
 test('a host killed in the middle of a command: the popup says so, nothing is lost, the next command starts a new host', async () => {
   const url = `${fixtures.origins[0]}/login.html`;
-  const run = await start({sites: [{url, inputs: [['user', 'alice']]}], options: {Autoload: '0'}});
+  const run = await startChromium({sites: [{url, inputs: [['user', 'alice']]}], options: {Autoload: '0'}});
   try {
     const saved = run.settings();
     const page = await open(run, 'login.html');
@@ -289,7 +221,7 @@ test('without a host manifest the popup says how to set IE Korvane up, and the n
 
 test('a saved page is filled by itself when it has loaded, and says nothing', async () => {
   const url = `${fixtures.origins[0]}/login.html`;
-  const run = await start({sites: [{url, inputs: [['user', 'alice']]}]});
+  const run = await startChromium({sites: [{url, inputs: [['user', 'alice']]}]});
   try {
     const page = await open(run, 'login.html');
     await page.waitForFunction(() => document.getElementById('user').value === 'alice',
@@ -303,11 +235,11 @@ test('a saved page is filled by itself when it has loaded, and says nothing', as
 
 test('with the option "Autoload" off a saved page is left as it loaded', async () => {
   const url = `${fixtures.origins[0]}/login.html`;
-  const run = await start({sites: [{url, inputs: [['user', 'alice']]}], options: {Autoload: '0'}});
+  const run = await startChromium({sites: [{url, inputs: [['user', 'alice']]}], options: {Autoload: '0'}});
   try {
     const page = await open(run, 'login.html');
     // The background hears from the host that the option is off.
-    const background = await backgroundOf(run);
+    const background = await extensionWorker(run);
     for (let tries = 0; tries < 200; ++tries) {
       if (await background.evaluate(() => autoloadOffUntil > Date.now())) break;
       await pause(50);
@@ -328,7 +260,7 @@ test('with the option "Autoload" off a saved page is left as it loaded', async (
 // once, then left alone however often it answers.
 test('a page that answers its fill with itself under a new query is not filled again at once', async () => {
   const url = `${fixtures.origins[0]}/answers-itself.html`;
-  const run = await start({sites: [{url, inputs: [['user', 'alice']], default: true}]});
+  const run = await startChromium({sites: [{url, inputs: [['user', 'alice']], default: true}]});
   try {
     const page = await open(run, 'answers-itself.html');
     for (let tries = 0; tries < 200 && !page.url().includes('attempt=1'); ++tries) await pause(50);

@@ -1,10 +1,12 @@
-// What the browser tests share: the build's paths, the fixtures served on
-// two origins, and a scratch folder per run holding the settings, the
-// registry, the scripted dialogs' log and the host's log, which the browser
-// hands the host through its environment.
+// What the browser tests and the extension's benchmark share: the build's
+// paths, the fixtures served on two origins, a scratch folder per run holding
+// the settings, the registry, the scripted dialogs' log and the host's log
+// (which the browser hands the host through its environment), and Chromium
+// started with the extension.
 import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
+import puppeteer from 'puppeteer-core';
 
 export const source = path.resolve(import.meta.dirname, '../..');
 export const build = path.resolve(process.env.KORVANE_BUILD_DIR ?? path.join(source, 'build'));
@@ -42,18 +44,21 @@ export async function serveFixtures() {
 // A scratch folder with a settings file holding `sites` ({url, inputs:
 // [[record id, value], ...], default: true for the record that serves the
 // address under any query}) and `options` ({Autoload: '0', ...}), and the
-// environment that points there.
+// environment that points there. writeSites(sites) replaces the sites.
 export function scratchRun({answers = '', sites = [], options = {}} = {}) {
   const scratch = fs.mkdtempSync(path.join(process.env.TMPDIR ?? '/tmp', 'korvane-browser-'));
   const settings = path.join(scratch, 'config', kSettings);
   fs.mkdirSync(path.dirname(settings), {recursive: true});
-  const records = sites.map(({url, inputs, default: serves}) =>
-    `<site url="${url}" host="${url}"${serves ? ' default="-1"' : ''}>` +
-      inputs.map(([inputId, value]) => `<inbox id="${inputId}" value="${value}" type="TEXT"/>`)
-          .join('') + '</site>');
   const optionText = Object.entries(options).map(([name, value]) => ` ${name}="${value}"`).join('');
-  fs.writeFileSync(settings,
-                   `<korvane><sites>${records.join('')}</sites><options${optionText}/></korvane>`);
+  const writeSites = (list) => {
+    const records = list.map(({url, inputs, default: serves}) =>
+      `<site url="${url}" host="${url}"${serves ? ' default="-1"' : ''}>` +
+        inputs.map(([inputId, value]) => `<inbox id="${inputId}" value="${value}" type="TEXT"/>`)
+            .join('') + '</site>');
+    fs.writeFileSync(settings,
+                     `<korvane><sites>${records.join('')}</sites><options${optionText}/></korvane>`);
+  };
+  writeSites(sites);
   const env = {...process.env, XDG_CONFIG_HOME: path.join(scratch, 'config'),
                KORVANE_REGISTRY_ROOT: path.join(scratch, 'registry'),
                KORVANE_UI_ANSWERS: answers, KORVANE_UI_LOG: path.join(scratch, 'boxes.log'),
@@ -64,10 +69,76 @@ export function scratchRun({answers = '', sites = [], options = {}} = {}) {
     return fs.existsSync(file) ? fs.readFileSync(file, 'utf8') : '';
   };
   return {
-    scratch, env, settings: () => fs.readFileSync(settings, 'utf8'),
+    scratch, env, settings: () => fs.readFileSync(settings, 'utf8'), writeSites,
     boxes: () => read('boxes.log'), hostLog: () => read('host.log'),
     remove: () => fs.rmSync(scratch, {recursive: true, force: true}),
   };
+}
+
+export const chromiumProgram = process.env.KORVANE_CHROMIUM ?? '/usr/bin/chromium';
+
+// The extension's Chromium id follows from the key in its manifest: the
+// first 32 hex digits of the key's SHA-256, written with the letters a to p.
+export async function chromiumExtensionId() {
+  const file = path.join(extensionFolder('chromium'), 'manifest.json');
+  const der = Buffer.from(JSON.parse(fs.readFileSync(file, 'utf8')).key, 'base64');
+  const digest = Buffer.from(await crypto.subtle.digest('SHA-256', der)).toString('hex');
+  return [...digest.slice(0, 32)].map((c) => String.fromCharCode(97 + parseInt(c, 16))).join('');
+}
+
+// A scratch run (scratchRun's options) in a headless Chromium of its own,
+// with the extension and, in its profile, the host's manifest.
+export async function startChromium(options) {
+  const run = scratchRun(options);
+  const extension = extensionFolder('chromium');
+  const profile = path.join(run.scratch, 'profile');
+  fs.mkdirSync(path.join(profile, 'NativeMessagingHosts'), {recursive: true});
+  fs.writeFileSync(path.join(profile, 'NativeMessagingHosts', kHostName + '.json'),
+                   hostManifest({allowed_origins: [`chrome-extension://${await chromiumExtensionId()}/`]}));
+  run.browser = await puppeteer.launch({
+    executablePath: chromiumProgram, headless: true, userDataDir: profile, env: run.env,
+    args: ['--no-sandbox', `--load-extension=${extension}`, `--disable-extensions-except=${extension}`],
+    ignoreDefaultArgs: ['--disable-extensions']});
+  run.close = async () => {
+    await run.browser.close();
+    run.remove();
+  };
+  // A page that loads before the background's first run has registered its
+  // listeners passes unseen.
+  const background = await extensionWorker(run);
+  for (let tries = 0; tries < 200; ++tries) {
+    if (await background.evaluate(() => chrome.tabs.onUpdated.hasListeners())) break;
+    await pause(50);
+  }
+  return run;
+}
+
+// The extension's service worker in a run of startChromium.
+export async function extensionWorker(run) {
+  const own = `chrome-extension://${await chromiumExtensionId()}/`;
+  const target = await run.browser.waitForTarget(
+      (t) => t.type() === 'service_worker' && t.url().startsWith(own));
+  return target.worker();
+}
+
+// The page's tab as the extension knows it.
+export async function tabIdOf(run, url) {
+  const worker = await extensionWorker(run);
+  return worker.evaluate(async (address) =>
+    (await chrome.tabs.query({})).find((tab) => tab.url === address)?.id, url);
+}
+
+// The popup (the bar page opened as a tab) acting on the page's tab,
+// recording in window.heard what the background tells it.
+export async function popupFor(run, page) {
+  const tabId = await tabIdOf(run, page.url());
+  const popup = await run.browser.newPage();
+  await popup.goto(`chrome-extension://${await chromiumExtensionId()}/popup.html?tab=${tabId}`);
+  await popup.evaluate(() => {
+    window.heard = [];
+    chrome.runtime.onMessage.addListener((message) => { window.heard.push(message); });
+  });
+  return popup;
 }
 
 // The host's process of a run: found by the log path that only that run's

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QSocketNotifier>
 #include <QWebEnginePage>
@@ -131,6 +132,7 @@ class ExtensionPlayer {
   Tamper tamper;
   bool refuseInstall = false;  // as the browser refuses a page to the extension
   int calls = 0;
+  int binds = 0;  // binds the page's library answered: each reads every input
 
  private:
   std::size_t DoneCount() const { return Texts("done", "type").size(); }
@@ -156,13 +158,17 @@ class ExtensionPlayer {
       transport_.StartInstall([this, id](const QVariant&) { Reply(id, QStringLiteral("true")); });
     } else if (Type(message) == QLatin1String("call")) {
       ++calls;
+      const QString args = message.value(QLatin1String("args")).toString();
+      const bool bind = QJsonDocument::fromJson(args.toUtf8())["op"] == QLatin1String("bind");
       if (tamper)
         if (const std::optional<Instead> instead = tamper(calls)) {
           for (const std::string& body : instead->send) Write(body);
           if (!instead->pageAnswers) return;
         }
-      transport_.StartCall(message.value(QLatin1String("args")).toString(),
-                           [this, id](std::optional<QString> reply) { Reply(id, reply); });
+      transport_.StartCall(args, [this, id, bind](std::optional<QString> reply) {
+        if (bind && reply) ++binds;
+        Reply(id, reply);
+      });
     } else {
       said.push_back(message);
     }
@@ -237,6 +243,7 @@ TEST_F(NativeHostE2ETest, CommandsRunOnTheTabThroughTheExtension) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.tab.toString().toStdString());
     const int callsBefore = host->calls;
+    const int bindsBefore = host->binds;
     host->Command(c.name, c.tab);
     const std::optional<QJsonObject> done = host->Done();
     ASSERT_TRUE(done);
@@ -244,11 +251,12 @@ TEST_F(NativeHostE2ETest, CommandsRunOnTheTabThroughTheExtension) {
     EXPECT_EQ(Fields(), c.fields);
     // A refused tab costs no page call; a fill reads and writes the page
     // in as few round trips as in the Qt page layer: bind, two flushes and
-    // the reading of what is shown.
+    // the reading of what is shown. The page's inputs are read once.
     if (*c.error != '\0') {
       EXPECT_EQ(host->calls, callsBefore);
     } else {
       EXPECT_LE(host->calls - callsBefore, 4);
+      EXPECT_EQ(host->binds - bindsBefore, 1);
     }
   }
   EXPECT_THAT(host->Texts("status", "text"), Contains(QString(bar::kLoadedStatus)));
@@ -536,6 +544,24 @@ TEST_F(NativeHostE2ETest, AutoloadFillsSilentlyAndSaysWhetherTheOptionIsOn) {
     EXPECT_EQ(Read(BoxLog()), "");
     EXPECT_EQ(Read(HostLog()), "");
   }
+}
+
+// The extension starts a host ahead while its popup is open: a change of
+// the settings file while that host waited counts for its command, as for
+// a host started with it. Here the "Autoload" option was turned on.
+TEST_F(NativeHostE2ETest, AHostThatWaitedForItsCommandReadsTheSettingsAgain) {
+  std::string off = saved_;
+  off.replace(off.find("<options/>"), 10, "<options Autoload=\"0\"/>");
+  WriteSettings(off);
+  auto host = StartHost();
+  host->Send({{"type", "hello"}});
+  test::WaitFor([&] { return !host->Texts("hello", "version").empty(); });
+  WriteSettings(saved_);
+  host->Command(bar::kAutomaticFillName, login_);
+  const std::optional<QJsonObject> done = host->Done();
+  ASSERT_TRUE(done);
+  EXPECT_EQ(*done, (QJsonObject{{"type", "done"}, {"autoload", true}}));
+  EXPECT_EQ(Fields(), "alice|s3cret");
 }
 
 // The browser closes the port (the tab's window went, the extension was

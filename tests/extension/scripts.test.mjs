@@ -20,7 +20,7 @@ function fakeApi() {
   const api = {
     ports: [], sentToTabs: [], updated: [], told: [], tabReplies: [], shown: {}, clock: {now: 1e6},
     runtime: {
-      id: 'ownid', getURL: (path) => kOwn + path, onMessage: event(),
+      id: 'ownid', getURL: (path) => kOwn + path, onMessage: event(), onConnect: event(),
       sendMessage: (m) => { api.told.push(m); return Promise.resolve(); },
       connectNative: (name) => {
         const port = {name, posted: [], onMessage: event(), onDisconnect: event(), connected: true,
@@ -181,10 +181,66 @@ test('a host the browser cannot find says how to set it up; one that started and
     assert.equal(api.ports.length, 2, c.what);
   }
   // An automatic fill that finds no host says nothing.
-  const api = background();
+  let api = background();
   load(api, 4, 'https://example.org/login');
   closeAs(api, api.ports[0], {lastError: 'Specified native messaging host not found.'});
   same(api.told, []);
+
+  // Nor does the host started ahead for an open popup; the popup's command
+  // then says it, and the next host started ahead is tried once, not in a loop.
+  api = background();
+  const notFound = {lastError: 'Specified native messaging host not found.'};
+  openPopup(api);
+  closeAs(api, api.ports[0], notFound);
+  same(api.told, []);
+  await api.ask({kind: 'command', name: 'LOADURL'}, {id: 'ownid', url: kOwn + 'popup.html'});
+  assert.equal(api.ports.length, 2);
+  closeAs(api, api.ports[1], notFound);
+  same(api.told, [{kind: 'done', error: notSetUp}]);
+  assert.equal(api.ports.length, 3);
+  closeAs(api, api.ports[2], notFound);
+  assert.equal(api.ports.length, 3);
+});
+
+// A popup's port to the background, as the background sees it.
+function openPopup(api, sender = {id: 'ownid', url: kOwn + 'popup.html'}, name = 'popup') {
+  const port = {name, sender, onDisconnect: event()};
+  api.runtime.onConnect.fire(port);
+  return port;
+}
+
+test('while a popup is open a host waits for its next command, and goes with the last popup', async () => {
+  const api = background();
+  openPopup(api, {id: 'ownid', url: 'https://evil.example/', tab: {id: 3}});
+  openPopup(api, {id: 'other', url: 'chrome-extension://other/popup.html'});
+  openPopup(api, undefined, 'another');
+  assert.equal(api.ports.length, 0, 'only our popups keep a host');
+
+  const popups = [openPopup(api), openPopup(api)];
+  assert.equal(api.ports.length, 1);
+  same(api.ports[0].posted, []);
+  const popup = {id: 'ownid', url: kOwn + 'popup.html'};
+  await api.ask({kind: 'command', name: 'LOADURL'}, popup);
+  assert.equal(api.ports.length, 1, 'the command takes the waiting host');
+  assert.equal(api.ports[0].posted[0].name, 'LOADURL');
+  api.ports[0].onMessage.fire({type: 'done'});
+  assert.equal(api.ports.length, 2, 'the next one waits once the command has ended');
+  same(api.ports[1].posted, []);
+
+  // A waiting host that goes ends no command, and none takes its place
+  // before the next command.
+  api.ports[1].onDisconnect.fire();
+  same(api.told, [{kind: 'done', error: ''}]);
+  assert.equal(api.ports.length, 2);
+  await api.ask({kind: 'command', name: 'GENPWD'}, popup);
+  assert.equal(api.ports[2].posted[0].name, 'GENPWD');
+  api.ports[2].onMessage.fire({type: 'done'});
+  assert.equal(api.ports.length, 4);
+
+  popups[0].onDisconnect.fire();
+  assert.equal(api.ports[3].connected, true);
+  popups[1].onDisconnect.fire();
+  assert.equal(api.ports[3].connected, false);
 });
 
 // A tab's top document has loaded: the browser's news, with the tab as the

@@ -37,9 +37,9 @@ void SaveUrl(BarCommandHost& host) {
 
 // The address is read once, before the fill: the site's script or its click
 // may take the page elsewhere, and the message names the page that was
-// filled.
-void LoadUrl(BarCommandHost& host) {
-  const std::shared_ptr<html::Document> document = host.browser->CurrentDocument();
+// filled. `document` is the one the error-page check bound: binding reads
+// every input of the page, and the fill walks what that read.
+void LoadUrl(BarCommandHost& host, const std::shared_ptr<html::Document>& document) {
   const std::string address = document->Url();
   formfill::FillPage(document, false);
   if (!settings::FindSite(address, false, false))
@@ -50,8 +50,7 @@ void LoadUrl(BarCommandHost& host) {
 
 // The lock is let go while the user decides: another program may save in
 // the meantime, so the record is looked up again before it is removed.
-void DeleteUrl(BarCommandHost& host) {
-  const std::string address = host.browser->CurrentDocument()->Url();
+void DeleteUrl(BarCommandHost& host, const std::string& address) {
   if (!settings::SiteRecordExists(address)) {
     ui::ShowMessage(kNothingToDelete);
     return;
@@ -77,20 +76,24 @@ bool ActsOnASite(std::int32_t number) {
 void RunOnBrowser(std::int32_t number, BarCommandHost& host) {
   html::WebBrowser& browser = *host.browser;
   ShowStatus(host, "");
-  if (ActsOnASite(number) && IsErrorPageAddress(browser.CurrentDocument()->Url())) {
-    ui::ShowMessage(kPageNotOpened);
-    return;
+  std::shared_ptr<html::Document> document;
+  if (ActsOnASite(number)) {
+    document = browser.CurrentDocument();
+    if (IsErrorPageAddress(document->Url())) {
+      ui::ShowMessage(kPageNotOpened);
+      return;
+    }
   }
   switch (number) {
     case kSaveUrl:
       return SaveUrl(host);
     case kLoadUrl:
-      return LoadUrl(host);
+      return LoadUrl(host, document);
     case kOptions:
       OpenOptionsOnPage(host, options_dialog::kModeAll, true);
       return;
     case kDeleteUrl:
-      return DeleteUrl(host);
+      return DeleteUrl(host, document->Url());
     case kViewCookies:
       OpenOptionsOnPage(host, options_dialog::kModeCookieInfo, false);
       return;

@@ -2,11 +2,11 @@
 
 #include <QEventLoop>
 #include <QJsonDocument>
+#include <QPointer>
 #include <QTimer>
 #include <QUrl>
 
 #include "platform/Error.h"
-#include "platform/html/WebEnginePageTransport.h"
 
 namespace korvane::html {
 namespace {
@@ -40,9 +40,6 @@ QString SecondsText(std::chrono::milliseconds timeout) {
 }
 
 }  // namespace
-
-PageChannel::PageChannel(QWebEnginePage* page, std::chrono::milliseconds callTimeout)
-    : PageChannel(std::make_unique<WebEnginePageTransport>(page), callTimeout) {}
 
 PageChannel::PageChannel(std::unique_ptr<PageTransport> transport,
                          std::chrono::milliseconds callTimeout)

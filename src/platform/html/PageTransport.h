@@ -10,6 +10,11 @@ class QObject;
 
 namespace korvane::html {
 
+// The isolated world of the sites' completion scripts, apart from the
+// page's own scripts and from the page library's world: QtWebEngine's
+// UserWorld + 1, which its transport checks.
+inline constexpr quint32 kScriptWorld = 3;
+
 // What the page layer needs of the line to one page: running the page
 // library there, and knowing when the page is gone. Every request is
 // asynchronous: it starts, and its handler runs once when the answer comes,

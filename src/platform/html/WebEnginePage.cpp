@@ -2,7 +2,6 @@
 
 #include <QJsonDocument>
 #include <QUrl>
-#include <QWebEnginePage>
 #include <utility>
 #include <vector>
 
@@ -198,41 +197,6 @@ class WebEngineFrameCollection : public FrameCollection {
   std::shared_ptr<WebEngineDocument> parent_;
   std::vector<FrameEntry> frames_;
 };
-
-WebEngineBrowser::WebEngineBrowser(QWebEnginePage* page, std::chrono::milliseconds callTimeout)
-    : page_(page), channel_(std::make_shared<PageChannel>(page, callTimeout)) {}
-
-WebEngineBrowser::~WebEngineBrowser() = default;
-
-std::shared_ptr<Document> WebEngineBrowser::CurrentDocument() {
-  return WebEngineDocument::BindTop(channel_);
-}
-
-QWebEnginePage& WebEngineBrowser::Page() const {
-  if (page_.isNull()) throw Error("The page is no longer available.");
-  return *page_;
-}
-
-std::string WebEngineBrowser::Address() {
-  return Page().url().toString(QUrl::FullyEncoded).toStdString();
-}
-
-void WebEngineBrowser::Stop() {
-  Page().triggerAction(QWebEnginePage::Stop);
-}
-
-// A page whose renderer has ended can still be navigated: that loads it
-// afresh.
-void WebEngineBrowser::Navigate(const std::string& address) {
-  const QUrl url(QString::fromStdString(address));
-  if (!url.isValid() || url.isRelative())
-    throw Error("\"" + address + "\" is no address the browser can open.");
-  Page().load(url);
-}
-
-void WebEngineBrowser::Flush() {
-  channel_->Flush();
-}
 
 WebEngineDocument::WebEngineDocument(std::shared_ptr<PageChannel> channel, DocumentRef ref,
                                      std::string url)

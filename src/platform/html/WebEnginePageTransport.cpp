@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/Error.h"
+#include "platform/html/PageChannel.h"
 #include "platform/html/PageLibrarySource.h"
 
 namespace korvane::html {
@@ -145,5 +146,10 @@ bool WebEnginePageTransport::EndRenderer() {
   loop.exec(QEventLoop::ExcludeUserInputEvents);
   return true;
 }
+
+// Here rather than beside the other constructor: the channel itself needs no
+// web engine.
+PageChannel::PageChannel(QWebEnginePage* page, std::chrono::milliseconds callTimeout)
+    : PageChannel(std::make_unique<WebEnginePageTransport>(page), callTimeout) {}
 
 }  // namespace korvane::html

@@ -13,6 +13,7 @@ namespace korvane::html {
 // cannot see or replace anything in it, and the browser's same-origin rule
 // still refuses frames from another origin.
 inline constexpr quint32 kLibraryWorld = QWebEngineScript::ApplicationWorld;
+static_assert(kScriptWorld == QWebEngineScript::UserWorld + 1);
 
 // The line to a QWebEnginePage: runJavaScript in the library's isolated
 // world. The page library is installed in each document when it is created,

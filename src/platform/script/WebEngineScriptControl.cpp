@@ -3,7 +3,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QVariantMap>
-#include <QWebEngineScript>
 
 #include "platform/Error.h"
 #include "platform/html/WebEnginePage.h"
@@ -12,11 +11,10 @@
 namespace korvane::script {
 namespace {
 
-// One isolated world for every script of a page, apart from the page's own
-// scripts and from the page library. A world per run would leave one script
-// context per run in the page until it navigates; instead each run takes
-// back the globals it made (see Run).
-constexpr quint32 kScriptWorld = QWebEngineScript::UserWorld + 1;
+// One isolated world for every script of a page (html::kScriptWorld). A
+// world per run would leave one script context per run in the page until it
+// navigates; instead each run takes back the globals it made (see Run).
+using html::kScriptWorld;
 
 QString JsonString(const QString& text) {
   const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
