@@ -5,7 +5,9 @@
 //   KORVANE_BUILD_DIR=<build> node --test tests/browser/chromium.test.mjs
 import {test, before, after} from 'node:test';
 import assert from 'node:assert/strict';
-import {extensionWorker, hostProcess, pause, popupFor, serveFixtures, startChromium,
+import fs from 'node:fs';
+import path from 'node:path';
+import {extensionWorker, hostProcess, kHostName, pause, popupFor, serveFixtures, startChromium,
         framesValues, kFramesFilled} from './support.mjs';
 
 let fixtures;
@@ -199,7 +201,7 @@ test('a host killed in the middle of a command: the popup says so, nothing is lo
 
 test('without a host manifest the popup says how to set IE Korvane up, and the next command finds it once there', async () => {
   const url = `${fixtures.origins[0]}/login.html`;
-  const run = await start({sites: [{url, inputs: [['user', 'alice']]}], options: {Autoload: '0'}});
+  const run = await startChromium({sites: [{url, inputs: [['user', 'alice']]}], options: {Autoload: '0'}});
   try {
     const registered = path.join(run.scratch, 'profile', 'NativeMessagingHosts', kHostName + '.json');
     const manifest = fs.readFileSync(registered);
