@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the build into a scratch prefix and checks what a desktop sees of
 # it: the programs, the bar's module, the HTML pages, the browser
-# extension's folders (each manifest JSON), the browsers' system-wide host
+# extension's folders (each manifest JSON, its help page and icons), the browsers' system-wide host
 # manifests naming the installed host, two desktop entries
 # that pass desktop-file-validate, each naming an icon that is installed.
 #   check-install.sh BUILD_DIR DESKTOP_FILE_VALIDATE
@@ -19,7 +19,8 @@ for file in bin/korvane bin/korvane-browser bin/korvane-native-host \
   [[ -e $prefix/$file ]] || { echo "missing: $file"; fail=1; }
 done
 for browser in chromium firefox; do
-  for file in manifest.json background.js content.js external.js page-library.js popup.html; do
+  for file in manifest.json background.js content.js external.js page-library.js popup.html \
+              helpeng.html icons/16.png icons/32.png icons/48.png icons/128.png; do
     [[ -e $prefix/share/korvane/extension/$browser/$file ]] ||
       { echo "missing: share/korvane/extension/$browser/$file"; fail=1; }
   done
