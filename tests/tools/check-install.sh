@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs the build into a scratch prefix and checks what a desktop sees of
 # it: the programs, the bar's module, the HTML pages, the browser
-# extension's folders (each manifest JSON, its help page and icons), the browsers' system-wide host
-# manifests naming the installed host, two desktop entries
-# that pass desktop-file-validate, each naming an icon that is installed.
+# extension's folders (each manifest JSON, its help page and icons), the
+# browsers' system-wide host manifests naming the installed host, two desktop
+# entries that pass desktop-file-validate, each naming an icon that is
+# installed.
 #   check-install.sh BUILD_DIR DESKTOP_FILE_VALIDATE
 set -euo pipefail
 build=$1
