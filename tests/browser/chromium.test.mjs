@@ -8,7 +8,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import {extensionWorker, hostProcess, kHostName, pause, popupFor, serveFixtures, startChromium,
-        framesValues, kFramesFilled} from './support.mjs';
+        saveThenLoadFrames} from './support.mjs';
 
 let fixtures;
 before(async () => { fixtures = await serveFixtures(); });
@@ -40,34 +40,12 @@ async function open(run, file) {
   return page;
 }
 
-// Typed into the top input and into each frame's input.
-async function typeIntoFrames(page, values) {
-  await page.type('#top', values.top);
-  for (const frame of page.frames().slice(1))
-    await frame.type('#inner', values[new URL(frame.url()).searchParams.get('frame')]);
-}
-
 test('Save through the host\'s dialog, then Load after a new visit fills the page and its own frame, never a foreign one', async () => {
   const run = await startChromium({answers: 'OK', options: {Autoload: '0'}});
   try {
     const page = await open(run, 'frames.html');
-    const typed = {top: 'on top', same: 'in frame', other: 'foreign'};
-    await typeIntoFrames(page, typed);
-    let result = await press(await popupFor(run, page), 'Save');
-    assert.equal(result.done.error, '');
-    assert.equal(result.status, 'Saved. Load puts it back into this page.');
+    await saveThenLoadFrames(run, page, async (tab, caption) => press(await popupFor(run, tab), caption));
     assert.match(run.boxes(), /^window\tIE Korvane options\t\tOK$/m);
-    assert.match(run.settings(), /value="on top"/);
-    assert.match(run.settings(), /value="in frame"/);
-    assert.doesNotMatch(run.settings(), /foreign/);
-
-    await page.goto(page.url());
-    assert.deepEqual(await framesValues(page), {top: '', same: '', other: ''});
-    result = await press(await popupFor(run, page), 'Load');
-    assert.equal(result.done.error, '');
-    assert.equal(result.status, 'Filled in what was saved for this page.');
-    assert.deepEqual(await framesValues(page), kFramesFilled);
-    assert.equal(run.hostLog(), '');
   } finally {
     await run.close();
   }

@@ -9,7 +9,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import puppeteer from 'puppeteer-core';
 import {extensionFolder, hostManifest, kHostName, pause, scratchRun,
-        serveFixtures, framesValues, kFramesFilled} from './support.mjs';
+        serveFixtures, saveThenLoadFrames} from './support.mjs';
 
 const firefox = process.env.KORVANE_FIREFOX ?? '/usr/bin/firefox-esr';
 const manifest = JSON.parse(fs.readFileSync(path.join(extensionFolder('firefox'), 'manifest.json'), 'utf8'));
@@ -81,24 +81,7 @@ test('Save through the host\'s dialog, then Load after a new visit fills the pag
     const page = await run.browser.newPage();
     await page.goto(url);
     assert.equal(await page.evaluate(() => typeof globalThis.browser?.runtime?.sendMessage), 'undefined');
-    const typed = {top: 'on top', same: 'in frame', other: 'foreign'};
-    await page.type('#top', typed.top);
-    for (const frame of page.frames().slice(1))
-      await frame.type('#inner', typed[new URL(frame.url()).searchParams.get('frame')]);
-    let result = await press(await popupFor(run, page), 'Save');
-    assert.equal(result.done.error, '');
-    assert.equal(result.status, 'Saved. Load puts it back into this page.');
-    assert.match(run.settings(), /value="on top"/);
-    assert.match(run.settings(), /value="in frame"/);
-    assert.doesNotMatch(run.settings(), /foreign/);
-
-    await page.goto(url);
-    assert.deepEqual(await framesValues(page), {top: '', same: '', other: ''});
-    result = await press(await popupFor(run, page), 'Load');
-    assert.equal(result.done.error, '');
-    assert.equal(result.status, 'Filled in what was saved for this page.');
-    assert.deepEqual(await framesValues(page), kFramesFilled);
-    assert.equal(run.hostLog(), '');
+    await saveThenLoadFrames(run, page, async (tab, caption) => press(await popupFor(run, tab), caption));
   } finally {
     await run.close();
   }

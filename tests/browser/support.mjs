@@ -3,6 +3,7 @@
 // the settings, the registry, the scripted dialogs' log and the host's log
 // (which the browser hands the host through its environment), and Chromium
 // started with the extension.
+import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
@@ -156,16 +157,37 @@ export function hostProcess(run) {
 
 export const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-// frames.html with a record for its top input and its same-origin frame's
-// input, and what a page of it holds: the top input, then each frame's
-// input by the frame's name (the foreign one is never filled).
-export function framesSite(url) {
-  return {url, inputs: [['top', 'on top'], ['innerinner.asp', 'in frame']]};
-}
+// What a page of frames.html holds: the top input, then each frame's input
+// by the frame's name (the foreign one is never filled).
 export const kFramesFilled = {top: 'on top', same: 'in frame', other: ''};
 export async function framesValues(page) {
   const values = {top: await page.$eval('#top', (e) => e.value)};
   for (const frame of page.frames().slice(1))
     values[new URL(frame.url()).searchParams.get('frame')] = await frame.$eval('#inner', (e) => e.value);
   return values;
+}
+
+// On frames.html, typed into every input: Save (the run's scripted dialogs
+// answer OK) keeps the top's and its own frame's, never the foreign one's;
+// after a new visit Load puts them back. `press(page, caption)` presses the
+// bar's button for the page in the browser's own way.
+export async function saveThenLoadFrames(run, page, press) {
+  const typed = {top: 'on top', same: 'in frame', other: 'foreign'};
+  await page.type('#top', typed.top);
+  for (const frame of page.frames().slice(1))
+    await frame.type('#inner', typed[new URL(frame.url()).searchParams.get('frame')]);
+  let result = await press(page, 'Save');
+  assert.equal(result.done.error, '');
+  assert.equal(result.status, 'Saved. Load puts it back into this page.');
+  assert.match(run.settings(), /value="on top"/);
+  assert.match(run.settings(), /value="in frame"/);
+  assert.doesNotMatch(run.settings(), /foreign/);
+
+  await page.goto(page.url());
+  assert.deepEqual(await framesValues(page), {top: '', same: '', other: ''});
+  result = await press(page, 'Load');
+  assert.equal(result.done.error, '');
+  assert.equal(result.status, 'Filled in what was saved for this page.');
+  assert.deepEqual(await framesValues(page), kFramesFilled);
+  assert.equal(run.hostLog(), '');
 }
