@@ -1,10 +1,10 @@
 # Makes the extension's folder for one browser (cmake -P): the common
 # manifest with the browser's own keys over it, the scripts, the page
-# library (the same file the Qt page layer embeds), the help page, the
+# library (the same files the Qt page layer embeds, made one), the help page, the
 # product's icon at the sizes the browsers ask for, and the popup, which is
 # the bar page with the script that binds its buttons.
 #   -DSOURCE=<extension/> -DBROWSER=<chromium|firefox> -DOUTPUT=<folder>
-#   -DPAGE_LIBRARY=<page-library.js> -DBAR_PAGE=<dororeraz.html>
+#   -DPAGE_LIBRARY=<common-fields.js>,<page-library.js> -DBAR_PAGE=<dororeraz.html>
 #   -DHELP_PAGE=<helpeng.html> -DICONS=<data/icons/>
 #   -DVERSION=<major.minor>
 file(MAKE_DIRECTORY ${OUTPUT})
@@ -52,7 +52,13 @@ file(WRITE ${OUTPUT}/manifest.json "${manifest}\n")
 foreach(script background.js content.js external.js)
   configure_file(${SOURCE}/${script} ${OUTPUT}/${script} COPYONLY)
 endforeach()
-configure_file(${PAGE_LIBRARY} ${OUTPUT}/page-library.js COPYONLY)
+string(REPLACE "," ";" library_files "${PAGE_LIBRARY}")
+set(library "")
+foreach(library_file IN LISTS library_files)
+  file(READ ${library_file} part)
+  string(APPEND library "${part}")
+endforeach()
+file(WRITE ${OUTPUT}/page-library.js "${library}")
 configure_file(${HELP_PAGE} ${OUTPUT}/helpeng.html COPYONLY)
 foreach(size 16 32 48 128)
   configure_file(${ICONS}/korvane-${size}.png ${OUTPUT}/icons/${size}.png COPYONLY)

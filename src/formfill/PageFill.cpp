@@ -68,14 +68,13 @@ void FillPage(const std::shared_ptr<html::Document>& document, bool automatic) {
   if (site) {
     if (automatic && settings::GetAttr(site, "noauto", AttrValue::Truth(false)).ToTruth()) return;
     PutSavedValues(*document, site);
-    // The answer carries what the page's own script filled in reaction, so
-    // the common fields see those inputs as not empty.
-    document->Flush();
   }
+  // The saved values travel ahead of the common fields' call, and the page
+  // library sees what the page's own script filled in reaction to them.
   if (CommonFieldsWanted(automatic)) {
     const pugi::xml_node commonFields =
         Hold(held, settings::CommonFieldsNode(*settings::SettingsDoc));
-    if (commonFields) ForEachPageInput(*document, commonFields, PutCommonField);
+    if (commonFields) PutCommonFields(*document, commonFields);
   }
   if (site) {
     RunCompletionScript(document,

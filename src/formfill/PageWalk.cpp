@@ -18,14 +18,20 @@ void ForEachInput(html::InputCollection& inputs, pugi::xml_node context,
 
 void ForEachPageInput(html::Document& document, pugi::xml_node context,
                       const InputHandler& handler) {
-  ForEachInput(*document.Inputs(), context, handler);
+  ForEachPageDocument(
+      document, [&](html::Document& each) { ForEachInput(*each.Inputs(), context, handler); });
+}
+
+void ForEachPageDocument(html::Document& document,
+                         const std::function<void(html::Document&)>& handler) {
+  handler(document);
   std::shared_ptr<html::FrameCollection> frames = document.Frames();
   const int length = frames->Length();
   for (int index = 0; index < length; ++index) {
     SkipOnError([&] {
       std::shared_ptr<html::Document> frameDocument = frames->ItemDocument(index);
       if (!frameDocument) return;  // a frame that shows no document yet
-      ForEachInput(*frameDocument->Inputs(), context, handler);
+      handler(*frameDocument);
     });
   }
 }

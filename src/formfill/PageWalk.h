@@ -9,7 +9,8 @@
 #include "platform/html/Page.h"
 
 // The walk over a page's INPUT elements and its frames' INPUT elements, shared
-// by the fill, the password generator and the options dialog's site view.
+// by the fill, the password generator and the options dialog's site view, and
+// the walk over the page's and its frames' documents.
 namespace korvane::formfill {
 
 // Called once per INPUT element with the walk's context, passed through as
@@ -24,6 +25,11 @@ using InputHandler =
 // not visited.
 void ForEachPageInput(html::Document& document, pugi::xml_node context,
                       const InputHandler& handler);
+
+// Calls `handler` for the page's document, then for each of its own frames'
+// documents, with the same error rules as ForEachPageInput.
+void ForEachPageDocument(html::Document& document,
+                         const std::function<void(html::Document&)>& handler);
 
 // The action of the element's form; empty when the element is in no form.
 std::string FormActionOf(html::InputElement& element);

@@ -193,6 +193,7 @@ class OtherDocument : public Document {
   std::shared_ptr<korvane::html::InputCollection> Inputs() override { return nullptr; }
   std::shared_ptr<korvane::html::InputCollection> Buttons() override { return nullptr; }
   std::shared_ptr<korvane::html::FrameCollection> Frames() override { return nullptr; }
+  void FillCommonFields(const std::vector<std::string>&) override {}
   std::string Cookie() override { return ""; }
   void Flush() override {}
 };

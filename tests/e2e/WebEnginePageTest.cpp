@@ -186,12 +186,15 @@ TEST_F(WebEnginePageTest, ElementsKeepTheirIdentityWhenThePageMovesThem) {
 // The shown test reads each input where the page has it when asked: one
 // moved into a hidden frame after the read is hidden with that frame.
 TEST_F(WebEnginePageTest, AnInputMovedIntoAHiddenFrameIsNotShown) {
-  auto inputs = Open("hidden-inputs.html")->Inputs();
-  auto moved = ById(*inputs, "visible-user");
-  auto kept = ById(*inputs, "visible-pass");
+  auto document = Open("hidden-inputs.html");
+  document->Inputs();
   driver_.Eval("frames[0].document.body.appendChild(document.getElementById('visible-user'));");
-  EXPECT_FALSE(moved->ShownAndEditable());
-  EXPECT_TRUE(kept->ShownAndEditable());
+  std::vector<std::string> values(17);
+  values[0] = "alice";
+  values[1] = "secret";
+  document->FillCommonFields(values);
+  EXPECT_EQ(driver_.Text("frames[0].document.getElementById('visible-user').value"), "");
+  EXPECT_EQ(PageValue("visible-pass"), "secret");
 }
 
 TEST_F(WebEnginePageTest, NothingMeantForAPageReachesThePageThatReplacedIt) {

@@ -17,7 +17,8 @@ function made(browser) {
   const output = fs.mkdtempSync(path.join(os.tmpdir(), `korvane-extension-${browser}-`));
   execFileSync(cmake, [
     `-DSOURCE=${path.join(root, 'extension')}`, `-DBROWSER=${browser}`, `-DOUTPUT=${output}`,
-    `-DPAGE_LIBRARY=${path.join(root, 'src/platform/html/page-library.js')}`,
+    `-DPAGE_LIBRARY=${['common-fields.js', 'page-library.js']
+        .map((file) => path.join(root, 'src/platform/html', file)).join(',')}`,
     `-DBAR_PAGE=${path.join(root, 'HTML/dororeraz.html')}`,
     `-DHELP_PAGE=${path.join(root, 'HTML/helpeng.html')}`,
     `-DICONS=${path.join(root, 'data/icons')}`, '-DVERSION=1.06',

@@ -68,6 +68,18 @@ std::shared_ptr<html::FrameCollection> FakeDocument::Frames() {
   return std::make_shared<FakeFrameCollection>(frames_);
 }
 
+void FakeDocument::FillCommonFields(const std::vector<std::string>& values) {
+  MaybeFail(Member::Inputs);  // the page library reads the inputs first
+  MaybeFail(Member::CommonFields);
+  if (log_) log_->push_back("common");
+  for (const auto& element : elements_) {
+    const std::optional<int> row = element->CommonRow();
+    if (!row || !element->CurrentValue().empty()) continue;
+    const std::string& value = values.at(static_cast<std::size_t>(*row));
+    if (!value.empty()) element->SetValue(value);
+  }
+}
+
 std::string FakeDocument::Cookie() {
   MaybeFail(Member::Cookie);
   return cookie_;

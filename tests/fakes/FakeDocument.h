@@ -16,7 +16,7 @@ namespace korvane::fakes {
 // Frames share the event log of the document they were added to.
 class FakeDocument : public html::Document {
  public:
-  enum class Member { Url, Inputs, Buttons, Frames, Cookie, Flush };
+  enum class Member { Url, Inputs, Buttons, Frames, CommonFields, Cookie, Flush };
 
   explicit FakeDocument(std::string url,
                         std::shared_ptr<EventLog> log = std::make_shared<EventLog>());
@@ -25,6 +25,9 @@ class FakeDocument : public html::Document {
   std::shared_ptr<html::InputCollection> Inputs() override;
   std::shared_ptr<html::InputCollection> Buttons() override;
   std::shared_ptr<html::FrameCollection> Frames() override;
+  // Stands in for the page library's rules: an empty input whose commonRow
+  // is set takes that row's value, if one is stored. Logged as "common".
+  void FillCommonFields(const std::vector<std::string>& values) override;
   std::string Cookie() override;
   // Writes reach the fake page at once; a flush is only noted, as "flush"
   // in the event log once LogFlushes() was called.

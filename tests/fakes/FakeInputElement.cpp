@@ -47,11 +47,6 @@ std::string FakeInputElement::VCardName() {
   return *attributes_.vcardName;
 }
 
-bool FakeInputElement::ShownAndEditable() {
-  MaybeFail(Member::Shown);
-  return attributes_.shownAndEditable;
-}
-
 void FakeInputElement::SetValue(const std::string& value) {
   MaybeFail(Member::SetValue);
   attributes_.value = value;

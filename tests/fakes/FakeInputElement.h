@@ -22,15 +22,16 @@ struct InputAttributes {
   std::string value{};
   std::optional<std::string> formAction{};  // nullopt: the element is in no form
   std::optional<std::string> vcardName{};   // nullopt: the element declares none
-  bool shownAndEditable = true;             // false: hidden, disabled or read-only
-  html::InputHints hints{};                 // labels, placeholder, room
+  // The common field (its row) that the page library would put in while the
+  // element is empty; nullopt: none.
+  std::optional<int> commonRow{};
 };
 
 // An INPUT element of the in-memory page. Records writes and clicks; any
 // member can be told to fail.
 class FakeInputElement : public html::InputElement {
  public:
-  enum class Member { Type, Id, Name, Value, Form, VCardName, Shown, SetValue, Click };
+  enum class Member { Type, Id, Name, Value, Form, VCardName, SetValue, Click };
   enum class Failure { KorvaneError, StdException };
 
   FakeInputElement(InputAttributes attributes, std::shared_ptr<EventLog> log);
@@ -41,8 +42,6 @@ class FakeInputElement : public html::InputElement {
   std::string Value() override;
   std::optional<std::string> FormAction() override;
   std::string VCardName() override;
-  bool ShownAndEditable() override;
-  html::InputHints Hints() override { return attributes_.hints; }
   void SetValue(const std::string& value) override;
   void Click() override;
 
@@ -51,6 +50,7 @@ class FakeInputElement : public html::InputElement {
 
   // Inspection, never failing.
   const std::string& CurrentValue() const { return attributes_.value; }
+  std::optional<int> CommonRow() const { return attributes_.commonRow; }
   const std::vector<std::string>& Writes() const { return writes_; }
   int Clicks() const { return clicks_; }
   // The element's id, else its name: how the event log names it.

@@ -214,10 +214,10 @@ TEST_F(BarCommandsTest, LoadUrlFillsThenTellsOfAPageWithoutItsOwnRecord) {
   };
   const std::string script = " oncomplete=\"go()\"";
   const std::vector<Case> cases = {
-      {Site(kPage, UserRecord("own")), {"set user=own", "flush", "flush"}},
+      {Site(kPage, UserRecord("own")), {"set user=own", "flush"}},
       {Site(kPageNoQuery, UserRecord("default"), " default=\"-1\"" + script) +
            Site(kElsewhere, UserRecord("elsewhere")),
-       {"set user=default", "flush", "script iekorvane", "flush", kNoRecordMessage}},
+       {"set user=default", "script iekorvane", "flush", kNoRecordMessage}},
   };
   scripts.OnRun([this](fakes::ScriptRun&) { page->SetUrl(kElsewhere); });
   for (const Case& test : cases) {

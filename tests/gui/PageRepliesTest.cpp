@@ -26,9 +26,8 @@ TEST(PageRepliesTest, TextsArriveAsUtf8WithEveryEscapeJsonAllows) {
       {R"("\ude00")", "\uFFFD"},
   };
   for (const auto& [json, text] : cases) {
-    const QString row =
-        QStringLiteral("[[[\"text\",%1,\"\",\"\",\"0\",\"\",\"0\",\"\",\"\",\"\"]]]")
-            .arg(QString::fromUtf8(json));
+    const QString row = QStringLiteral("[[[\"text\",%1,\"\",\"\",\"0\",\"\",\"0\",\"\",\"\"]]]")
+                            .arg(QString::fromUtf8(json));
     EXPECT_EQ(RowsOf(row).at(0).id, text) << json;
   }
 }
@@ -36,15 +35,15 @@ TEST(PageRepliesTest, TextsArriveAsUtf8WithEveryEscapeJsonAllows) {
 TEST(PageRepliesTest, RowsListsAndFailedElements) {
   const PageReply reply = ParsePageReply(
       QString::fromLatin1(kHead) +
-      R"([[["password","p","n","v","1","a.asp","1","vCard.Email","1","cc-number"],["no reading here"],[]],)"
+      R"([[["password","p","n","v","1","a.asp","1","vCard.Email","korvane.CardNumber"],["no reading here"],[]],)"
       R"(null,[]])");
   ASSERT_EQ(reply.rowLists.size(), 3u);
   const ElementRows& rows = *reply.rowLists[0];
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_EQ(rows[0].type, "password");
-  EXPECT_TRUE(rows[0].inForm && rows[0].hasVCard && rows[0].shown.value());
+  EXPECT_TRUE(rows[0].inForm && rows[0].hasVCard);
   EXPECT_EQ(rows[0].vcard, "vCard.Email");
-  EXPECT_EQ(rows[0].autocomplete, "cc-number");
+  EXPECT_EQ(rows[0].purpose, "korvane.CardNumber");
   EXPECT_EQ(rows[1].error, "no reading here");
   EXPECT_EQ(rows[2].error, "The element cannot be read.");
   EXPECT_FALSE(reply.rowLists[1].has_value());

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/html/UserProfile.h"
 
@@ -12,16 +13,6 @@
 // cannot be read). Implementations: QtWebEngine (WebEnginePage.h) and the
 // in-memory page of the tests.
 namespace korvane::html {
-
-// What a person reads on an input besides its name, and the room it gives.
-struct InputHints {
-  // The texts of its labels (`label for=`, an enclosing label, aria-label,
-  // aria-labelledby), one after the other.
-  std::string label{};
-  std::string placeholder{};
-  int maxLength = -1;  // -1: no limit
-  int size = -1;       // -1: not given
-};
 
 class InputElement {
  public:
@@ -36,7 +27,9 @@ class InputElement {
   // page; nullopt when the element is in no form.
   virtual std::optional<std::string> FormAction() = 0;
   // The element's vCard name, else the one its autocomplete purpose stands
-  // for (DeclaredPurpose.h); throws when the element declares neither.
+  // for: a vCard name, or one of the page library's own for the purposes
+  // without one ("korvane.Password", "korvane.Other", ...); throws when the
+  // element declares neither.
   virtual std::string VCardName() = 0;
   // VCardName(), or empty where the element declares none. The fill asks it
   // of every input a common field may go into, where most declare nothing:
@@ -48,12 +41,6 @@ class InputElement {
       return {};
     }
   }
-  // Whether a person can see the element and type into it: not hidden,
-  // off the page, zero-sized, disabled or read-only.
-  virtual bool ShownAndEditable() = 0;
-  // Read with ShownAndEditable, for an empty text or password input a person
-  // can see; empty for any other.
-  virtual InputHints Hints() { return {}; }
   // Later reads of Value() return the new text.
   virtual void SetValue(const std::string& value) = 0;
   virtual void Click() = 0;
@@ -89,6 +76,11 @@ class Document {
   // (its text, runs of blanks made one). Offered as elements to click.
   virtual std::shared_ptr<InputCollection> Buttons() = 0;
   virtual std::shared_ptr<FrameCollection> Frames() = 0;
+  // Puts the user's common fields (`values`: the 17 values by row, empty
+  // where none is stored) into the document's empty text and password inputs
+  // that a person can see and type into, as the page library's rules choose
+  // (common-fields.js). Values written before travel ahead of it.
+  virtual void FillCommonFields(const std::vector<std::string>& values) = 0;
   // The cookies visible to the document, as one text.
   virtual std::string Cookie() = 0;
   // The browser's profile of its user, as the document's navigator offers it.

@@ -10,7 +10,7 @@
 namespace korvane::html {
 namespace {
 
-constexpr int kRowFields = 10;
+constexpr int kRowFields = 9;
 
 std::string Text(const QJsonValue& value) {
   return value.toString().toStdString();
@@ -44,7 +44,7 @@ class RowListsReader {
   }
 
  private:
-  // One row: ten texts, or one text saying why the element could not be read.
+  // One row: nine texts, or one text saying why the element could not be read.
   ElementRow ReadRow() {
     std::vector<std::string> fields;
     fields.reserve(kRowFields);
@@ -62,8 +62,7 @@ class RowListsReader {
     row.action = std::move(fields[5]);
     row.hasVCard = fields[6] == "1";
     row.vcard = std::move(fields[7]);
-    if (!fields[8].empty()) row.shown = fields[8] == "1";
-    row.autocomplete = std::move(fields[9]);
+    row.purpose = std::move(fields[8]);
     return row;
   }
 

@@ -22,10 +22,7 @@ struct ElementRow {
   std::string action;
   bool hasVCard = false;
   std::string vcard;
-  // Whether a person can see it and type into it; read apart, on demand.
-  std::optional<bool> shown;
-  InputHints hints;          // read with `shown`, for an input a person can see
-  std::string autocomplete;  // the declared purpose, as written
+  std::string purpose;  // what its autocomplete attribute declares, read as a vCard name
 };
 using ElementRows = std::vector<ElementRow>;
 

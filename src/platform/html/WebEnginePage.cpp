@@ -2,24 +2,17 @@
 
 #include <QJsonDocument>
 #include <QUrl>
+#include <algorithm>
 #include <utility>
 #include <vector>
 
 #include "platform/Error.h"
-#include "platform/html/DeclaredPurpose.h"
 
 namespace korvane::html {
 namespace {
 
 std::string Text(const QJsonValue& value) {
   return value.toString().toStdString();
-}
-
-// [labels, placeholder, maxLength, size]; anything else reads as no hints.
-InputHints ReadHints(const QJsonValue& value) {
-  const QJsonArray hints = value.toArray();
-  if (hints.size() != 4) return {};
-  return {Text(hints.at(0)), Text(hints.at(1)), hints.at(2).toInt(-1), hints.at(3).toInt(-1)};
 }
 
 QJsonObject RefArgs(const DocumentRef& ref) {
@@ -67,22 +60,21 @@ class CollectionState : public CollectionObserver,
     rows_.at(static_cast<size_t>(index)).value = value;
   }
 
-  // Read for every empty text and password input of the collection at once,
-  // the first time one of them is asked about, with the hints of those
-  // shown; others answer false.
-  bool Shown(int index) {
-    const ElementRow& row = Row(index);
-    if (row.shown) return *row.shown;
-    const QJsonArray answer = channel_->Call(QStringLiteral("shown"), Args()).toArray();
-    for (qsizetype i = 0; i + 2 < answer.size(); i += 3) {
-      const auto at = static_cast<size_t>(answer.at(i).toInt());
-      if (at >= rows_.size()) continue;
-      rows_[at].shown = answer.at(i + 1).toInt() == 1;
-      rows_[at].hints = ReadHints(answer.at(i + 2));
-    }
-    std::optional<bool>& shown = rows_[static_cast<size_t>(index)].shown;
-    if (!shown) shown = false;  // no candidate now: it was filled meanwhile
-    return *shown;
+  // One call for all of the collection's inputs, made only where one of
+  // them is an empty text or password input as last read; its answer
+  // carries the values written.
+  void FillCommonFields(const std::vector<std::string>& values) {
+    if (generation_ != channel_->Generation()) Refresh();
+    const bool anyEmpty = std::ranges::any_of(rows_, [](const ElementRow& row) {
+      return row.error.empty() && row.value.empty() &&
+             (row.type == "text" || row.type == "password");
+    });
+    if (!anyEmpty) return;
+    QJsonArray texts;
+    for (const std::string& value : values) texts.append(QString::fromStdString(value));
+    QJsonObject args = Args();
+    args.insert(QStringLiteral("values"), texts);
+    channel_->Call(QStringLiteral("common"), args);
   }
 
   void ValueChanged(int index, const std::string& value) override {
@@ -139,16 +131,13 @@ class WebEngineInputElement : public InputElement {
   std::string VCardName() override {
     const ElementRow& row = Row();
     if (row.hasVCard) return row.vcard;
-    std::string declared = DeclaredVCardName(row.autocomplete);
-    if (declared.empty()) throw Error("The element declares no vCard name.");
-    return declared;
+    if (row.purpose.empty()) throw Error("The element declares no vCard name.");
+    return row.purpose;
   }
   std::string VCardNameOrEmpty() override {
     const ElementRow& row = Row();
-    return row.hasVCard ? row.vcard : DeclaredVCardName(row.autocomplete);
+    return row.hasVCard ? row.vcard : row.purpose;
   }
-  bool ShownAndEditable() override { return collection_->Shown(index_); }
-  InputHints Hints() override { return collection_->Shown(index_) ? Row().hints : InputHints{}; }
   void SetValue(const std::string& value) override { collection_->SetValue(index_, value); }
   void Click() override { collection_->Click(index_); }
 
@@ -301,6 +290,11 @@ std::shared_ptr<FrameCollection> WebEngineDocument::Frames() {
     KeepFrames(channel_->Call(QStringLiteral("frames"), args), none);
   }
   return std::make_shared<WebEngineFrameCollection>(shared_from_this(), *frames_);
+}
+
+void WebEngineDocument::FillCommonFields(const std::vector<std::string>& values) {
+  Inputs();  // the collection the library fills, read at binding where it can
+  inputs_->FillCommonFields(values);
 }
 
 std::shared_ptr<Document> WebEngineDocument::FrameDocument(int index, const FrameEntry& frame) {

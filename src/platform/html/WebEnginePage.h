@@ -68,6 +68,7 @@ class WebEngineDocument : public Document, public std::enable_shared_from_this<W
   std::shared_ptr<InputCollection> Inputs() override;
   std::shared_ptr<InputCollection> Buttons() override;
   std::shared_ptr<FrameCollection> Frames() override;
+  void FillCommonFields(const std::vector<std::string>& values) override;
   std::string Cookie() override;
   void Flush() override;
   // The document of frame `index`, as `frame` lists it; kept while the

@@ -26,7 +26,7 @@ QString InstallScript(const QString& keyJson) {
              "(function () { 'use strict'; const K = %1;"
              " if (Object.prototype.hasOwnProperty.call(window, K)) return true;\n%2\n"
              "Object.defineProperty(window, K, {value: korvanePageLibrary()}); return true; })()")
-      .arg(keyJson, QString::fromLatin1(kPageLibrarySource));
+      .arg(keyJson, QString::fromUtf8(kPageLibrarySource));
 }
 
 // One call of the library; null when the document has none yet.

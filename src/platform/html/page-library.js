@@ -12,9 +12,11 @@
 // a navigated frame never receives what was meant for the one before. The
 // reply travels as one JSON text, the rows of elements apart after a line
 // break: converting a nest of arrays value by value between the engine's
-// processes costs several times more.
+// processes costs several times more. The build puts common-fields.js, the
+// rules of the common fields, ahead of this file.
 function korvanePageLibrary() {
 'use strict';
+const fields = korvaneCommonFields();
 const own = Object.prototype.hasOwnProperty;
 const getAttr = Element.prototype.getAttribute;
 const rectOf = Element.prototype.getBoundingClientRect;
@@ -126,7 +128,7 @@ function shownIn(el, f) {
   const b = parent ? box(parent, f) : f.box;
   return !b.hidden && (b.clip === null || large(intersect(b.clip, r)));
 }
-// Asked of the inputs that common fields may go into: it reads styles and
+// Asked of the inputs that a common field may go into: it reads styles and
 // positions, so only when such an input is left empty. `f` is the window of
 // the collection's document, where the page has left the input.
 function shown(el, f) {
@@ -135,8 +137,10 @@ function shown(el, f) {
     return !el.readOnly && !el.disabled && shownIn(el, f && f.doc === doc ? f : windowOf(doc));
   } catch (e) { return false; }
 }
-// What a person reads on an input besides its name: [labels, placeholder,
-// maxLength, size]. The labels are its `label for=` and an enclosing label
+// What a person reads on an input, the texts in the order their words
+// count: labels, name, id, placeholder; textsOf answers them one at a time
+// (see fields.readWords), most inputs being decided by their labels. The
+// labels are its `label for=` and an enclosing label
 // without `for`, its aria-label and the elements its aria-labelledby names
 // (else its title), their texts one after the other, blanks run together and
 // cut at 200 characters: the page writes them. The `for` labels of a
@@ -175,30 +179,39 @@ function labelledBy(root, ids) {
 }
 // Blanks that are more than one space: most labels have none to run together.
 const blanks = /[^\S ]| {2}/;
-function hintsOf(el) {
-  try {
-    const parts = [];
-    const root = rootOf.call(el);
-    const id = getAttr.call(el, 'id');
-    const map = labelsFor(root);
-    const labels = id ? map.get(id) : null;
-    for (let i = 0; labels && i < labels.length && i < 4; ++i) parts.push(String(getText.call(labels[i])));
-    const enclosing = map.enclosing ? closest.call(el, 'label') : null;
-    if (enclosing && getAttr.call(enclosing, 'for') === null) parts.push(String(getText.call(enclosing)));
-    const aria = getAttr.call(el, 'aria-label');
-    if (aria !== null) parts.push(String(aria));
-    const ids = getAttr.call(el, 'aria-labelledby');
-    if (ids !== null) parts.push(labelledBy(root, ids));
-    // A tooltip is the label of an input that has no other.
-    const title = parts.length ? null : getAttr.call(el, 'title');
-    if (title !== null) parts.push(String(title));
-    const placeholder = getAttr.call(el, 'placeholder');
-    const size = getAttr.call(el, 'size');
-    const text = parts.join(' ');
-    return [(blanks.test(text) ? text.replace(/\s+/g, ' ') : text).trim().slice(0, 200),
-            placeholder === null ? '' : String(placeholder).slice(0, 200),
-            Number(el.maxLength), size === null ? -1 : parseInt(size, 10) || -1];
-  } catch (e) { return null; }
+function textsOf(el) {
+  return function (i) {
+    switch (i) {
+      case 0: return labelOf(el);
+      case 1: return String(el.name).slice(0, 200);
+      case 2: return String(el.id).slice(0, 200);
+      case 3: return placeholderOf(el);
+      default: return undefined;
+    }
+  };
+}
+function labelOf(el) {
+  const parts = [];
+  const root = rootOf.call(el);
+  const id = getAttr.call(el, 'id');
+  const map = labelsFor(root);
+  const labels = id ? map.get(id) : null;
+  for (let i = 0; labels && i < labels.length && i < 4; ++i) parts.push(String(getText.call(labels[i])));
+  const enclosing = map.enclosing ? closest.call(el, 'label') : null;
+  if (enclosing && getAttr.call(enclosing, 'for') === null) parts.push(String(getText.call(enclosing)));
+  const aria = getAttr.call(el, 'aria-label');
+  if (aria !== null) parts.push(String(aria));
+  const ids = getAttr.call(el, 'aria-labelledby');
+  if (ids !== null) parts.push(labelledBy(root, ids));
+  // A tooltip is the label of an input that has no other.
+  const title = parts.length ? null : getAttr.call(el, 'title');
+  if (title !== null) parts.push(String(title));
+  const text = parts.join(' ');
+  return (blanks.test(text) ? text.replace(/\s+/g, ' ') : text).trim().slice(0, 200);
+}
+function placeholderOf(el) {
+  const placeholder = getAttr.call(el, 'placeholder');
+  return placeholder === null ? '' : String(placeholder).slice(0, 200);
 }
 // Per call: inputs of one form mostly follow each other, so its action is
 // read once.
@@ -209,6 +222,11 @@ function typeOf(el) {
   const type = String(el.type);
   return textLike.has(type) ? 'text' : type;
 }
+// The vCard name the autocomplete attribute stands for, or ''.
+function purposeOf(el) {
+  const autocomplete = getAttr.call(el, 'autocomplete');
+  return autocomplete === null ? '' : fields.declaredPurpose(autocomplete);
+}
 function props(el) {
   try {
     const form = el.form;
@@ -218,12 +236,9 @@ function props(el) {
       actionForm = form;
     }
     const action = formAction;
-    const autocomplete = getAttr.call(el, 'autocomplete');
     return [typeOf(el), String(el.id), String(el.name), String(getValue.call(el)),
             form ? '1' : '0', action === null ? '' : String(action),
-            vcard === null ? '0' : '1', vcard === null ? '' : String(vcard),
-            '',  // whether it is shown: asked for apart, see ops.shown
-            autocomplete === null ? '' : String(autocomplete)];
+            vcard === null ? '0' : '1', vcard === null ? '' : String(vcard), purposeOf(el)];
   } catch (e) { return [message(e)]; }
 }
 // The frames of a document, each bound; with `withInputs` each frame's
@@ -258,7 +273,7 @@ function buttonProps(el) {
     const action = form ? getAttr.call(form, 'action') : null;
     return [String(el.type), String(el.id), String(el.name),
             String(getText.call(el)).replace(/\s+/g, ' '),
-            form ? '1' : '0', action === null ? '' : String(action), '0', '', '', ''];
+            form ? '1' : '0', action === null ? '' : String(action), '0', '', ''];
   } catch (e) { return [message(e)]; }
 }
 function rows(c) {
@@ -352,6 +367,73 @@ function reportChanges() {
     }
   }
 }
+// What an empty input may take by its attributes alone (a choice of
+// fields.chooseByAttributes, or the password for a password input), or null.
+function commonChoice(el, values) {
+  const type = typeOf(el);
+  if (type !== 'text' && type !== 'password' || String(getValue.call(el)) !== '') return null;
+  const vcard = getAttr.call(el, 'vcard_name');
+  const purpose = vcard === null ? purposeOf(el) : String(vcard);
+  if (type === 'password') {
+    const takes = values[fields.PASSWORD] !== '' && fields.takesPassword(purpose);
+    return takes ? {row: fields.PASSWORD, part: 0} : null;
+  }
+  const choice = fields.chooseByAttributes(String(el.name), String(el.id), purpose);
+  return choice && (choice.byWords || values[choice.row] !== '') ? choice : null;
+}
+// The value of the field the input takes, or null: its words read where the
+// choice needs them.
+function commonValue(el, choice, values) {
+  const words = fields.needsWords(choice) ? fields.readWords(textsOf(el)) : null;
+  const field = fields.choose(choice, words, Number(el.maxLength));
+  if (!field || values[field.row] === '') return null;
+  if (!field.part) return values[field.row];
+  const size = getAttr.call(el, 'size');
+  return fields.expirationPart(values[field.row], field.part, Number(el.maxLength),
+                               size === null ? -1 : parseInt(size, 10) || -1, placeholderOf(el));
+}
+// Puts the user's common fields (o.values: the 17 values by row, '' where
+// none is stored) into the collection's empty inputs that a person can see
+// and type into, all in this call: the choices by attributes first, then
+// the labels of the inputs whose words count, then the layout reads for
+// those left, then the writes. Answers how many inputs were written.
+function fillCommonFields(c, o) {
+  const values = o.values;
+  if (!Array.isArray(values) || values.length !== 17 || !values.every((v) => typeof v === 'string'))
+    fail('The common fields are malformed.');
+  labelMaps = new Map();
+  const wanted = [];
+  for (let i = 0; i < c.els.length; ++i) {
+    try {
+      const choice = commonChoice(c.els[i], values);
+      const value = choice ? commonValue(c.els[i], choice, values) : null;
+      if (value) wanted.push(i, value);
+    } catch (e) {}
+  }
+  boxes = new Map();
+  windows = new Map();
+  let f = null;
+  let EventOfDocument = window.Event;
+  try {
+    const doc = registry(o.path, o.token).doc;
+    f = windowOf(doc);
+    if (doc.defaultView) EventOfDocument = doc.defaultView.Event;
+  } catch (e) {}
+  const shownOnes = [];
+  for (let k = 0; k < wanted.length; k += 2) if (shown(c.els[wanted[k]], f)) shownOnes.push(k);
+  let wrote = 0;
+  for (const k of shownOnes) {
+    const el = c.els[wanted[k]];
+    try {
+      // The page's script may have filled it in reaction to a write before.
+      if (String(getValue.call(el)) !== '') continue;
+      write(el, wanted[k + 1], EventOfDocument);
+      ++wrote;
+    } catch (e) {}
+  }
+  if (wrote > 0) reportChanges();
+  return wrote;
+}
 const ops = {
   flush: function () { return null; },
   // The top document bound, with its address, inputs and frames: what a walk
@@ -381,28 +463,7 @@ const ops = {
     rowsOut = [rows(c)];
     return c.id;
   },
-  // [index, shown, hints, ...] of the collection's empty text and password
-  // inputs; hints (see hintsOf) only for those a person can see.
-  shown: function (o) {
-    const els = collection(o).els;
-    const out = [];
-    boxes = new Map();
-    windows = new Map();
-    let f = null;
-    try { f = windowOf(registry(o.path, o.token).doc); } catch (e) {}
-    for (let i = 0; i < els.length; ++i) {
-      const el = els[i];
-      let type, value;
-      try { type = typeOf(el); value = String(getValue.call(el)); } catch (e) { continue; }
-      if (type !== 'text' && type !== 'password' || value !== '') continue;
-      const visible = shown(el, f);
-      out.push(i, visible ? 1 : 0, visible ? el : null);
-    }
-    // Apart from the layout reads: mixed with them, label lookups cost more.
-    labelMaps = new Map();
-    for (let k = 2; k < out.length; k += 3) if (out[k] !== null) out[k] = hintsOf(out[k]);
-    return out;
-  },
+  common: function (o) { return fillCommonFields(collection(o), o); },
   frames: function (o) {
     registry(o.path, o.token);
     return frameList(o.path, o.firstToken, false);

@@ -115,14 +115,14 @@ TEST_F(FillPageTest, SavedValuesThenCommonFieldsThenScriptThenClick) {
   pugi::xml_node site = AddSite(kPageUrl, {{"oncomplete", "document.x = 1;\r\n"}});
   Add(site, "inbox", {{"id", "user"}, {"value", "saved-user"}});
   AddButton(site, kPageUrl);
-  page->AddInput({.id = "user"});
-  page->AddInput({.name = "email"});
-  page->AddInput({.type = "password", .name = "pw"});
+  page->AddInput({.id = "user", .commonRow = 0});
+  page->AddInput({.name = "email", .commonRow = 2});
+  page->AddInput({.type = "password", .name = "pw", .commonRow = 1});
   AddPageButton();
 
   FillPage(page, false);
 
-  EXPECT_THAT(Log(), ElementsAre("set user=saved-user", "set email=j@example.org",
+  EXPECT_THAT(Log(), ElementsAre("set user=saved-user", "common", "set email=j@example.org",
                                  "set pw=common-pw", "script iekorvane", "click go"));
 }
 
@@ -131,9 +131,9 @@ TEST_F(FillPageTest, SavedValueWinsAndAnEmptySavedValueLetsTheCommonFieldIn) {
   Add(site, "inbox", {{"name", "username"}, {"value", "saved"}});
   Add(site, "inbox", {{"name", "login"}, {"value", ""}});
   Add(site, "inbox", {{"name", "email"}});  // no value: the page's text stays
-  auto saved = page->AddInput({.name = "username"});
-  auto emptied = page->AddInput({.name = "login", .value = "typed"});
-  auto kept = page->AddInput({.name = "email", .value = "page@example.org"});
+  auto saved = page->AddInput({.name = "username", .commonRow = 0});
+  auto emptied = page->AddInput({.name = "login", .value = "typed", .commonRow = 0});
+  auto kept = page->AddInput({.name = "email", .value = "page@example.org", .commonRow = 2});
 
   FillPage(page, false);
 
@@ -147,8 +147,8 @@ TEST_F(FillPageTest, WithoutASiteRecordOnlyCommonFieldsAreFilled) {
   Add(other, "inbox", {{"name", "username"}, {"value", "b-user"}});
   Add(other, "inbox", {{"id", "go"}, {"value", "b-secret"}});
   AddButton(other, kPageUrl);
-  auto user = page->AddInput({.name = "username"});
-  auto preset = page->AddInput({.name = "email", .value = "preset"});
+  auto user = page->AddInput({.name = "username", .commonRow = 0});
+  auto preset = page->AddInput({.name = "email", .value = "preset", .commonRow = 2});
   auto button = AddPageButton();
 
   FillPage(page, false);
@@ -197,7 +197,7 @@ TEST_F(FillPageTest, AutomaticFillHonoursNoautoAndAutoloadCommon) {
           c.autoloadCommon;
     auto document = std::make_shared<FakeDocument>(kPageUrl);
     auto saved = document->AddInput({.id = "saved"});
-    auto common = document->AddInput({.name = "username"});
+    auto common = document->AddInput({.name = "username", .commonRow = 0});
     fakes::FakeScriptFactory localScripts;
     script::InstallScriptFactory(&localScripts);
 
@@ -230,7 +230,8 @@ TEST_F(FillPageTest, PageBeforeItsOwnFramesAndFailingFramesAreSkipped) {
 
   FillPage(page, false);
 
-  EXPECT_THAT(Log(), ElementsAre("set top=v-top", "set inner=v-inner", "set later=v-later"));
+  EXPECT_THAT(Log(), ElementsAre("set top=v-top", "set inner=v-inner", "set later=v-later",
+                                 "common", "common", "common"));
 }
 
 TEST_F(FillPageTest, ElementsThatFailAreSkippedAndTheRestIsFilled) {
@@ -244,7 +245,7 @@ TEST_F(FillPageTest, ElementsThatFailAreSkippedAndTheRestIsFilled) {
 
   EXPECT_NO_THROW(FillPage(page, false));
   EXPECT_EQ(good->CurrentValue(), "saved");
-  EXPECT_THAT(Log(), ElementsAre("set d=saved"));
+  EXPECT_THAT(Log(), ElementsAre("set d=saved", "common"));
 }
 
 TEST_F(FillPageTest, PageLevelFailuresEndTheFill) {
