@@ -109,8 +109,9 @@ function box(el, f) {
   const parent = parentOf(el);
   const outer = parent ? box(parent, f) : f.box;
   let clip = outer.clip;
-  // The shorthand reads as one word where both directions are visible.
-  if (style.overflow !== 'visible') clip = intersect(clip, rectOf.call(el));
+  // Read apart: the shorthand costs a serialisation per ancestor.
+  if (style.overflowX !== 'visible' || style.overflowY !== 'visible')
+    clip = intersect(clip, rectOf.call(el));
   b = {hidden: outer.hidden || style.opacity === '0' || (clip !== null && !large(clip)) ||
                (el.localName === 'fieldset' && el.disabled),
        clip: clip};
@@ -140,10 +141,10 @@ function shown(el, f) {
 // What a person reads on an input, the texts in the order their words
 // count: labels, name, id, placeholder; textsOf answers them one at a time
 // (see fields.readWords), most inputs being decided by their labels. The
-// labels are its `label for=` and an enclosing label
-// without `for`, its aria-label and the elements its aria-labelledby names
-// (else its title), their texts one after the other, blanks run together and
-// cut at 200 characters: the page writes them. The `for` labels of a
+// labels are its `label for=` and an enclosing label without `for`, its
+// aria-label and the elements its aria-labelledby names (else its title),
+// their texts one after the other, blanks run together and cut at 200
+// characters: the page writes them. The `for` labels of a
 // document are gathered once per call: the browser's own `labels` list
 // searches the whole document for each input once a value changed.
 const byId = Document.prototype.getElementById;
