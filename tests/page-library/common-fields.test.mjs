@@ -77,6 +77,8 @@ test('names, ids and labels split into lower-case words', () => {
     ['cittàCap', ['città', 'cap']],
     ['nachnameÄnderung', ['nachname', 'änderung']],
     ['ÉTAT', ['état']],
+    ['STRAßE', ['straße']],
+    ['straßeNr', ['straße', 'nr']],
   ];
   for (const [text, words] of cases) assert.deepEqual(plain(cf.splitWords(text)), words, text);
 });
@@ -93,7 +95,8 @@ test('labels in eight languages name their field, and some keep every field out'
     ['Empresa', ROW.company], ['Azienda', ROW.company], ['Bedrijf', ROW.company],
     ['Şirket', ROW.company],
     ['Street address', ROW.address], ['Straße', ROW.address], ['Adresse', ROW.address],
-    ['Dirección', ROW.address], ['Indirizzo', ROW.address], ['Endereço', ROW.address],
+    ['STRAßE', ROW.address], ['Dirección', ROW.address], ['Indirizzo', ROW.address],
+    ['Endereço', ROW.address],
     ['Adres', ROW.address],
     ['Address line 2', ROW.address2], ['Apt, suite, unit', ROW.address2],
     ['City', ROW.city], ['Stadt', ROW.city], ['Ville', ROW.city], ['Ciudad', ROW.city],

@@ -191,7 +191,9 @@ function splitWords(text) {
   const words = [];
   let start = -1, previous = 0;
   for (let at = 0; at <= text.length; ++at) {
-    const kind = at < text.length ? kindOf(text, at) : 0;
+    let kind = at < text.length ? kindOf(text, at) : 0;
+    // ß is written small among capitals too ("STRAßE"): there it is one.
+    if (kind === LETTER && previous === UPPER && text.charCodeAt(at) === 0xdf) kind = UPPER;
     const breaks = kind === 0 || (previous !== 0 && ((kind === DIGIT) !== (previous === DIGIT) ||
                                                       (kind === UPPER && previous === LETTER)));
     if (breaks && start >= 0) {
