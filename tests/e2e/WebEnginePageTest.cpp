@@ -2,6 +2,7 @@
 
 #include <QWebEnginePage>
 #include <optional>
+#include <string_view>
 
 #include "FixtureServer.h"
 #include "PageDriver.h"
@@ -195,6 +196,110 @@ TEST_F(WebEnginePageTest, AnInputMovedIntoAHiddenFrameIsNotShown) {
   document->FillCommonFields(values);
   EXPECT_EQ(driver_.Text("frames[0].document.getElementById('visible-user').value"), "");
   EXPECT_EQ(PageValue("visible-pass"), "secret");
+}
+
+// One input per case, its markup as a page writes it; the page is filled in
+// one call and each input then holds the case's value. Attributes are in
+// single quotes: the snippets go into the page as one script literal.
+struct CommonFieldCase {
+  const char* id;
+  const char* html;
+  const char* value;
+};
+
+const CommonFieldCase kCommonFieldCases[] = {
+    // Only empty text and password inputs take a common field; the engine
+    // reports an email input as text.
+    {"k1", "<input type='text' name='username' id='k1'>", "jdoe"},
+    {"Email", "<input type='TEXT' id='Email'>", "j@example.org"},
+    {"k3", "<input type='text' vcard_name='vcard.email' id='k3'>", "j@example.org"},
+    {"k4", "<input name='fname' id='k4'>", "Jane"},
+    {"k5", "<input name='lastname' id='k5'>", ""},  // fits the last name, which is not stored
+    {"k6", "<input name='email' value='preset' id='k6'>", "preset"},
+    {"k7", "<input type='text' id='k7'>", ""},
+    {"k8", "<input name='comment' id='k8'>", ""},
+    {"k9", "<input type='password' name='whatever' id='k9'>", "common-pw"},
+    {"k10", "<input type='Password' id='k10'>", "common-pw"},
+    {"k11", "<input type='password' name='pw' value='typed' id='k11'>", "typed"},
+    {"k16", "<input type='hidden' name='email' id='k16'>", ""},
+    {"k17", "<input type='checkbox' name='email' value='' id='k17'>", ""},
+    {"k18", "<input type='submit' name='email' value='' id='k18'>", ""},
+    {"k19", "<input type='email' name='email' id='k19'>", "j@example.org"},
+    // A password input gets the password unless it declares another
+    // purpose: a card's security code, a one-time code, a vCard name.
+    {"k12", "<input type='password' name='pass' vcard_name='korvane.Password' id='k12'>",
+     "common-pw"},
+    {"k13", "<input type='password' name='password' vcard_name='korvane.Other' id='k13'>", ""},
+    {"k14", "<input type='password' name='pw' vcard_name='vCard.Email' id='k14'>", ""},
+    {"k15", "<input type='password' name='cvv' vcard_name='korvane.CardNumber' id='k15'>", ""},
+    {"k20", "<input type='password' autocomplete='current-password' id='k20'>", "common-pw"},
+    {"k21", "<input type='password' autocomplete='cc-csc' id='k21'>", ""},
+    {"k22", "<input type='password' autocomplete='one-time-code' id='k22'>", ""},
+    // A password purpose on a text input and a junk token declare nothing.
+    {"k23", "<input autocomplete='new-password' name='username' id='k23'>", "jdoe"},
+    {"k24", "<input autocomplete='qbfvm' name='email' id='k24'>", "j@example.org"},
+    // Passwords and card numbers go only where nothing says otherwise.
+    {"k25", "<label for='k25'>Repeat password</label><input type='password' name='pw' id='k25'>",
+     "common-pw"},
+    {"k26", "<label for='k26'>PIN</label><input type='password' name='pw' id='k26'>", "common-pw"},
+    {"k27", "<input type='password' name='cvv' id='k27'>", ""},
+    {"k28", "<label for='k28'>Security code</label><input type='password' name='x' id='k28'>", ""},
+    {"k29", "<input type='password' name='SSN_1' id='k29'>", ""},
+    {"k30", "<input type='password' name='tsecAnswer1' id='k30'>", ""},
+    {"k31", "<input type='password' name='x' placeholder='Email' id='k31'>", ""},
+    {"k32", "<label for='k32'>Security answer</label><input name='password' id='k32'>", ""},
+    {"k33", "<input name='cardnumber' id='k33'>", "4111111111111111"},
+    {"k34", "<input name='cardnumber' maxlength='19' id='k34'>", "4111111111111111"},
+    {"k35", "<input name='cardnumber' maxlength='4' id='k35'>", ""},
+    {"k36", "<input name='cardnumber' maxlength='11' id='k36'>", ""},
+    {"k37", "<label for='k37'>Card holder</label><input name='cardnumber' id='k37'>", ""},
+    {"k38", "<input autocomplete='cc-number' aria-label='CVC' id='k38'>", ""},
+    {"k48", "<label for='k48'>Card number</label><input maxlength='19' id='k48'>",
+     "4111111111111111"},
+    // The parts of the expiration date, cut to the input.
+    {"k39", "<input autocomplete='cc-exp-month' id='k39'>", "07"},
+    {"k40", "<input autocomplete='cc-exp-year' maxlength='4' id='k40'>", "2029"},
+    {"k41", "<input autocomplete='cc-exp-year' size='2' id='k41'>", "29"},
+    {"k42", "<input autocomplete='billing cc-exp-year' placeholder='YYYY' id='k42'>", "2029"},
+    {"k49", "<label for='k49'>Expiry month</label><input id='k49'>", "07"},
+    // Labels of each kind choose the field of an input named without meaning.
+    {"k43", "<label for='k43'>First name</label><input name='f1' id='k43'>", "Jane"},
+    {"k44", "<label for='k44'>Full name</label><input name='f2' id='k44'>", ""},
+    {"k45", "<label>E-mail <input name='f3' id='k45'></label>", "j@example.org"},
+    {"k46", "<span id='k46l'>Vorname</span><input aria-labelledby='k46l' id='k46'>", "Jane"},
+    {"k47", "<input name='f4' aria-label='Name' id='k47'>", ""},
+    {"k50", "<label for='k50'>PRÉNOM</label><input id='k50'>", "Jane"},
+    {"k51", "<label for='k51'>Nom d’utilisateur</label><input id='k51'>", "jdoe"},
+};
+
+// The common-field rules on real elements: input types, preset values,
+// declared purposes, labels, maxlength and size, all in one call.
+TEST_F(WebEnginePageTest, CommonFieldsGoWhereTheInputsTypePurposeAndWordsAllow) {
+  QString html;
+  for (const CommonFieldCase& c : kCommonFieldCases)
+    html += QStringLiteral("<p>%1</p>").arg(QString::fromUtf8(c.html));
+  std::vector<std::string> values(17);
+  values[0] = "jdoe";
+  values[1] = "common-pw";
+  values[2] = "j@example.org";
+  values[3] = "Jane";
+  values[15] = "4111111111111111";
+  values[16] = "7/2029";
+  for (const bool passwordStored : {true, false}) {
+    SCOPED_TRACE(passwordStored ? "password stored" : "no password stored");
+    url_ = FixtureServer::Instance().Url("inner.html");
+    driver_.Load(url_);
+    driver_.Eval(QStringLiteral("document.body.innerHTML = %1;").arg(Quoted(html)));
+    browser_ = std::make_unique<WebEngineBrowser>(driver_.Page());
+    values[1] = passwordStored ? "common-pw" : "";
+    browser_->CurrentDocument()->FillCommonFields(values);
+    // Without a stored password, password inputs stay empty and nothing
+    // else changes.
+    for (const CommonFieldCase& c : kCommonFieldCases) {
+      const bool held = passwordStored || std::string_view(c.value) != "common-pw";
+      EXPECT_EQ(PageValue(c.id).toStdString(), held ? c.value : "") << c.html;
+    }
+  }
 }
 
 TEST_F(WebEnginePageTest, NothingMeantForAPageReachesThePageThatReplacedIt) {

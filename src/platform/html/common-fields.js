@@ -169,26 +169,31 @@ const yearWords = new Set(['year', 'yy', 'yyyy', 'jahr', 'jj', 'année', 'annee'
                            'anno', 'aa', 'jaar', 'yıl', 'yil']);
 
 // Lower-case words of `text`: split at blanks and punctuation, between a
-// lower-case and an upper-case ASCII letter (camelCase), and around digits,
-// which make words of their own. Letters of any script belong to words.
+// lower-case and an upper-case letter (camelCase), and around digits, which
+// make words of their own. Letters of any script belong to words.
 const otherLetter = /[\p{L}\p{M}]/u;
+const otherUpper = /\p{Lu}/u;
 const dottedI = /i\u0307/g;  // the small form of the Turkish capital İ, read as i
 const LETTER = 1, UPPER = 2, DIGIT = 3;
-// What a character is to splitWords: 0 a break, else LETTER (lower case or
-// another script), UPPER (an ASCII capital) or DIGIT.
+// What a character is to splitWords: 0 a break, else LETTER (a letter
+// without case or a small one), UPPER (a capital) or DIGIT. A capital
+// beyond ASCII is one too: "PRÉNOM" is one word.
 function kindOf(text, at) {
   const c = text.charCodeAt(at);
   if (c >= 97 && c <= 122) return LETTER;
   if (c >= 65 && c <= 90) return UPPER;
   if (c >= 48 && c <= 57) return DIGIT;
-  return c >= 128 && otherLetter.test(text[at]) ? LETTER : 0;
+  if (c < 128 || !otherLetter.test(text[at])) return 0;
+  return otherUpper.test(text[at]) ? UPPER : LETTER;
 }
 function splitWords(text) {
   text = String(text);
   const words = [];
   let start = -1, previous = 0;
   for (let at = 0; at <= text.length; ++at) {
-    const kind = at < text.length ? kindOf(text, at) : 0;
+    let kind = at < text.length ? kindOf(text, at) : 0;
+    // ß is written small among capitals too ("STRAßE"): there it is one.
+    if (kind === LETTER && previous === UPPER && text.charCodeAt(at) === 0xdf) kind = UPPER;
     const breaks = kind === 0 || (previous !== 0 && ((kind === DIGIT) !== (previous === DIGIT) ||
                                                       (kind === UPPER && previous === LETTER)));
     if (breaks && start >= 0) {
