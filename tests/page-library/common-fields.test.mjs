@@ -79,6 +79,10 @@ test('names, ids and labels split into lower-case words', () => {
     ['ÉTAT', ['état']],
     ['STRAßE', ['straße']],
     ['straßeNr', ['straße', 'nr']],
+    // A soft hyphen only marks where a line may break; decomposed accents
+    // read as the composed letters of the tables.
+    ['Post\u00adleit\u00adzahl', ['postleitzahl']],
+    ['Pre\u0301nom', ['prénom']],
   ];
   for (const [text, words] of cases) assert.deepEqual(plain(cf.splitWords(text)), words, text);
 });
@@ -225,6 +229,8 @@ test('autocomplete tokens read as the vCard name or purpose they stand for', () 
     ['section-', ''], ['shipping', ''],
     // A page may write anything there.
     ['__proto__', ''], ['constructor', ''], ['toString', ''], ['hasOwnProperty', ''],
+    // Tokens are ASCII: a Kelvin sign is no k.
+    ['nic\u212Aname', ''],
   ];
   for (const [autocomplete, purpose] of cases)
     assert.equal(cf.declaredPurpose(autocomplete), purpose, JSON.stringify(autocomplete));

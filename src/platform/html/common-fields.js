@@ -74,7 +74,7 @@ const qualifiers = new Set(['shipping', 'billing', 'home', 'work', 'mobile', 'fa
 // ('', 'on', 'off', or a token the standard does not define: pages write
 // junk there).
 function declaredPurpose(autocomplete) {
-  const tokens = String(autocomplete).toLowerCase().split(/[ \t\n\r\f]+/);
+  const tokens = asciiLower(String(autocomplete)).split(/[ \t\n\r\f]+/);
   for (const token of tokens) {
     if (token === '' || token.startsWith('section-') || qualifiers.has(token)) continue;
     return declared.get(token) || '';
@@ -186,8 +186,13 @@ function kindOf(text, at) {
   if (c < 128 || !otherLetter.test(text[at])) return 0;
   return otherUpper.test(text[at]) ? UPPER : LETTER;
 }
+// Text beyond ASCII is read composed (a decomposed "é" is the table's "é"),
+// without soft hyphens, which only say where a line may break.
+const beyondAscii = /[^\x00-\x7f]/;
+const softHyphens = /\u00ad/g;
 function splitWords(text) {
   text = String(text);
+  if (beyondAscii.test(text)) text = text.normalize('NFC').replace(softHyphens, '');
   const words = [];
   let start = -1, previous = 0;
   for (let at = 0; at <= text.length; ++at) {
