@@ -7,8 +7,8 @@ import {test, before, after} from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import {extensionWorker, hostProcess, kHostName, pause, popupFor, serveFixtures, startChromium,
-        saveThenLoadFrames} from './support.mjs';
+import {extensionWorker, hostProcess, kCommonFields, kHostName, labelledFormFilled, pause, popupFor,
+        serveFixtures, startChromium, saveThenLoadFrames} from './support.mjs';
 
 let fixtures;
 before(async () => { fixtures = await serveFixtures(); });
@@ -46,6 +46,16 @@ test('Save through the host\'s dialog, then Load after a new visit fills the pag
     const page = await open(run, 'frames.html');
     await saveThenLoadFrames(run, page, async (tab, caption) => press(await popupFor(run, tab), caption));
     assert.match(run.boxes(), /^window\tIE Korvane options\t\tOK$/m);
+  } finally {
+    await run.close();
+  }
+});
+
+test('Load puts the common fields where the labels and purposes of a page nothing was saved for say', async () => {
+  const run = await startChromium({answers: 'OK', options: {Autoload: '0'}, common: kCommonFields});
+  try {
+    const page = await open(run, 'labelled-form.html');
+    await labelledFormFilled(page, async (tab, caption) => press(await popupFor(run, tab), caption));
   } finally {
     await run.close();
   }

@@ -8,8 +8,8 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import puppeteer from 'puppeteer-core';
-import {extensionFolder, hostManifest, kHostName, pause, scratchRun,
-        serveFixtures, saveThenLoadFrames} from './support.mjs';
+import {extensionFolder, hostManifest, kCommonFields, kHostName, labelledFormFilled, pause,
+        scratchRun, serveFixtures, saveThenLoadFrames} from './support.mjs';
 
 const firefox = process.env.KORVANE_FIREFOX ?? '/usr/bin/firefox-esr';
 const manifest = JSON.parse(fs.readFileSync(path.join(extensionFolder('firefox'), 'manifest.json'), 'utf8'));
@@ -82,6 +82,17 @@ test('Save through the host\'s dialog, then Load after a new visit fills the pag
     await page.goto(url);
     assert.equal(await page.evaluate(() => typeof globalThis.browser?.runtime?.sendMessage), 'undefined');
     await saveThenLoadFrames(run, page, async (tab, caption) => press(await popupFor(run, tab), caption));
+  } finally {
+    await run.close();
+  }
+});
+
+test('Load puts the common fields where the labels and purposes of a page nothing was saved for say', async () => {
+  const run = await start({answers: 'OK', options: {Autoload: '0'}, common: kCommonFields});
+  try {
+    const page = await run.browser.newPage();
+    await page.goto(`${fixtures.origins[0]}/labelled-form.html`);
+    await labelledFormFilled(page, async (tab, caption) => press(await popupFor(run, tab), caption));
   } finally {
     await run.close();
   }

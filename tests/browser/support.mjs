@@ -44,20 +44,23 @@ export async function serveFixtures() {
 
 // A scratch folder with a settings file holding `sites` ({url, inputs:
 // [[record id, value], ...], default: true for the record that serves the
-// address under any query}) and `options` ({Autoload: '0', ...}), and the
-// environment that points there. writeSites(sites) replaces the sites.
-export function scratchRun({answers = '', sites = [], options = {}} = {}) {
+// address under any query}), `options` ({Autoload: '0', ...}) and `common`
+// ({firstname: 'Alice', ...}, plain texts), and the environment that points
+// there. writeSites(sites) replaces the sites.
+export function scratchRun({answers = '', sites = [], options = {}, common = {}} = {}) {
   const scratch = fs.mkdtempSync(path.join(process.env.TMPDIR ?? '/tmp', 'korvane-browser-'));
   const settings = path.join(scratch, 'config', kSettings);
   fs.mkdirSync(path.dirname(settings), {recursive: true});
   const optionText = Object.entries(options).map(([name, value]) => ` ${name}="${value}"`).join('');
+  const commonText = Object.entries(common).map(([key, value]) => ` ${key}="${value}"`).join('');
   const writeSites = (list) => {
     const records = list.map(({url, inputs, default: serves}) =>
       `<site url="${url}" host="${url}"${serves ? ' default="-1"' : ''}>` +
         inputs.map(([inputId, value]) => `<inbox id="${inputId}" value="${value}" type="TEXT"/>`)
             .join('') + '</site>');
     fs.writeFileSync(settings,
-                     `<korvane><sites>${records.join('')}</sites><options${optionText}/></korvane>`);
+                     `<korvane><sites>${records.join('')}</sites><options${optionText}/>` +
+                       `<commonfields${commonText}/></korvane>`);
   };
   writeSites(sites);
   const env = {...process.env, XDG_CONFIG_HOME: path.join(scratch, 'config'),
@@ -156,6 +159,21 @@ export function hostProcess(run) {
 }
 
 export const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// The common fields that labelledFormFilled expects, and what it finds.
+export const kCommonFields = {firstname: 'Alice', email: 'alice@example.com', password: 'secret',
+                              address: '1 High St'};
+// On labelled-form.html, a page nothing was saved for, Load puts the common
+// fields where the labels (German, one of them beyond ASCII) and the
+// declared purposes say, and no password into a security answer.
+export async function labelledFormFilled(page, press) {
+  const result = await press(page, 'Load');
+  assert.equal(result.done.error, '');
+  const values = await page.evaluate(() =>
+    Object.fromEntries(['a1', 'a3', 'a10', 'a11', 'a18'].map((id) => [id, document.getElementById(id).value])));
+  assert.deepEqual(values, {a1: 'Alice', a3: 'alice@example.com', a10: '', a11: 'secret',
+                            a18: '1 High St'});
+}
 
 // What a page of frames.html holds: the top input, then each frame's input
 // by the frame's name (the foreign one is never filled).

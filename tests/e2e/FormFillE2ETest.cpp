@@ -429,6 +429,7 @@ TEST_F(FormFillE2ETest, LabelsPlaceholdersAndPurposesChooseTheFields) {
                 {"lastname", "Liddell"},
                 {"city", "Oxford"},
                 {"zip", "OX1"},
+                {"address", "1 High St"},
                 {"cardnumber", "4111111111111111"},
                 {"expdate", "7/29"}});
   ASSERT_EQ(Fill("labelled-form.html"), "");
@@ -436,7 +437,7 @@ TEST_F(FormFillE2ETest, LabelsPlaceholdersAndPurposesChooseTheFields) {
                  ".join(' ')"),
             "a1=Alice a2=Liddell a3=alice@example.com a4=OX1 a5=Oxford a6= a7=Liddell "
             "a8=alice@example.com a9=alice a10= a11=common-secret a12= "
-            "a13=4111111111111111 a14=07 a15=2029 a16=Alice a17=");
+            "a13=4111111111111111 a14=07 a15=2029 a16=Alice a17= a18=1 High St");
 }
 
 // Web components: inputs in open shadow roots are found in document order and
