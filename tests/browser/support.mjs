@@ -169,8 +169,8 @@ export const kCommonFields = {firstname: 'Alice', email: 'alice@example.com', pa
 export async function labelledFormFilled(page, press) {
   const result = await press(page, 'Load');
   assert.equal(result.done.error, '');
-  const values = await page.evaluate(() =>
-    Object.fromEntries(['a1', 'a3', 'a10', 'a11', 'a18'].map((id) => [id, document.getElementById(id).value])));
+  const values = await page.evaluate(() => Object.fromEntries(
+    ['a1', 'a3', 'a10', 'a11', 'a18'].map((id) => [id, document.getElementById(id).value])));
   assert.deepEqual(values, {a1: 'Alice', a3: 'alice@example.com', a10: '', a11: 'secret',
                             a18: '1 High St'});
 }

@@ -368,8 +368,8 @@ function choose(choice, words, maxLength) {
   }
   if (choice.row < 0) return null;
   if (choice.row === PASSWORD && !allows(words, PASSWORD)) return null;
-  if (choice.row === CARD_NUMBER && (!allows(words, CARD_NUMBER) || (maxLength >= 0 && maxLength < 12)))
-    return null;
+  const roomy = maxLength < 0 || maxLength >= 12;
+  if (choice.row === CARD_NUMBER && (!allows(words, CARD_NUMBER) || !roomy)) return null;
   return choice;
 }
 // Whether a password input may take a password, common or generated: it

@@ -197,9 +197,11 @@ function labelOf(el) {
   const id = getAttr.call(el, 'id');
   const map = labelsFor(root);
   const labels = id ? map.get(id) : null;
-  for (let i = 0; labels && i < labels.length && i < 4; ++i) parts.push(String(getText.call(labels[i])));
+  for (let i = 0; labels && i < labels.length && i < 4; ++i)
+    parts.push(String(getText.call(labels[i])));
   const enclosing = map.enclosing ? closest.call(el, 'label') : null;
-  if (enclosing && getAttr.call(enclosing, 'for') === null) parts.push(String(getText.call(enclosing)));
+  if (enclosing && getAttr.call(enclosing, 'for') === null)
+    parts.push(String(getText.call(enclosing)));
   const aria = getAttr.call(el, 'aria-label');
   if (aria !== null) parts.push(String(aria));
   const ids = getAttr.call(el, 'aria-labelledby');
