@@ -296,12 +296,20 @@ function write(el, value, EventOfDocument) {
 }
 // The INPUT elements of a document in document order, those inside open
 // shadow roots at their host's place; closed shadow roots stay closed. A
-// document without a shadow root costs one query more than the plain list.
+// document without a shadow root costs one query more than the plain list,
+// a static list the page cannot change.
 const shadowOf = Object.getOwnPropertyDescriptor(Element.prototype, 'shadowRoot').get;
 const allOfDocument = Document.prototype.querySelectorAll;
 const allOfFragment = DocumentFragment.prototype.querySelectorAll;
 const htmlSpace = 'http://www.w3.org/1999/xhtml';
-function hostsIn(all) {
+// Only custom elements and a few containers (div, span, p, section, ...)
+// can host a shadow root: the engine's own selector leaves out the common
+// elements that never can, so a page of many inputs is searched quickly.
+const mayHost = ':not(input,label,option,optgroup,select,textarea,button,form,fieldset,legend,img,' +
+                'a,li,ul,ol,dl,dt,dd,table,caption,tbody,thead,tfoot,tr,td,th,br,hr,script,style,' +
+                'link,meta,head,title,html,iframe,template,noscript,b,i,em,strong,small,svg,path)';
+function hostsIn(doc) {
+  const all = allOfDocument.call(doc, mayHost);
   for (let i = 0; i < all.length; ++i) if (shadowOf.call(all[i])) return true;
   return false;
 }
@@ -315,8 +323,8 @@ function inputsUnder(all, out, depth) {
   return out;
 }
 function inputsOf(doc) {
-  const all = allOfDocument.call(doc, '*');
-  return hostsIn(all) ? inputsUnder(all, [], 0) : slice.call(byTag.call(doc, 'input'));
+  if (!hostsIn(doc)) return allOfDocument.call(doc, 'input');
+  return inputsUnder(allOfDocument.call(doc, '*'), [], 0);
 }
 function newCollection(r) {
   const c = {els: inputsOf(r.doc), known: [], id: r.colls.length};
