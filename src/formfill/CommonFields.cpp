@@ -31,13 +31,8 @@ constexpr std::array<CommonField, kCommonFieldCount> kTable{{
 // clang-format on
 
 // The purpose the page library reports for a declared password, current or
-// new: the only purpose a password goes to.
-constexpr std::string_view kPurposePassword = "korvane.Password";
-
-bool SameIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-  return std::ranges::equal(a, b, [&](char x, char y) { return lower(x) == lower(y); });
-}
+// new ("korvane.Password"), upper-cased: the only purpose a password goes to.
+constexpr std::string_view kPurposePasswordUpper = "KORVANE.PASSWORD";
 
 }  // namespace
 
@@ -58,7 +53,7 @@ std::vector<std::string> CommonFieldValues(pugi::xml_node commonFields) {
 
 bool TakesPassword(html::InputElement& element) {
   const std::string declared = element.VCardNameOrEmpty();
-  return declared.empty() || SameIgnoringAsciiCase(declared, kPurposePassword);
+  return declared.empty() || AsciiUpper(declared) == kPurposePasswordUpper;
 }
 
 void PutCommonFields(html::Document& document, pugi::xml_node commonFields) {
